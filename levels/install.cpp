@@ -1,0 +1,3 @@
+#include "levels/install.h"
+
+void install_levels() {}

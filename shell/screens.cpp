@@ -1,0 +1,62 @@
+#include "shell/screens.h"
+
+#include "platform/platform.h"
+#include "platform/trace.h"
+
+namespace {
+ScreenFn next_screen = nullptr;
+bool handed_over = false;
+ScreenFn level_starts[5] = {};
+
+// Until a level exists, its start shows the level number and goes back to the menu on
+// Escape.
+int placeholder_level = 0;
+void run_level_placeholder() {
+  trace_screen("level_start", placeholder_level);
+  while (!screen_handed_over()) {
+    present_frame();
+    fill_screen(0);
+    begin_text_drawing(back_buffer_drawing_target());
+    set_text_drawing_mode(1);
+    use_font(3);
+    draw_text_plain(330, 290, "Level " + format_decimal(placeholder_level), pack_rgb(255, 255, 255));
+    end_text_drawing();
+    poll_keyboard();
+    if (key_released(KEY_ESCAPE)) hand_over(level_start_screen(0));
+  }
+}
+template <int K>
+void placeholder() {
+  placeholder_level = K;
+  run_level_placeholder();
+}
+constexpr ScreenFn placeholders[5] = {nullptr, placeholder<1>, placeholder<2>, placeholder<3>,
+                                      placeholder<4>};
+}  // namespace
+
+void hand_over(ScreenFn next) {
+  next_screen = next;
+  handed_over = true;
+}
+
+bool screen_handed_over() { return handed_over; }
+
+void run_screens(ScreenFn first) {
+  next_screen = first;
+  for (;;) {
+    ScreenFn current = next_screen;
+    handed_over = false;
+    if (current) current();
+  }
+}
+
+void install_level_start(int level, ScreenFn setup) {
+  if (level >= 0 && level <= 4) level_starts[level] = setup;
+}
+
+// Level 0 is the main menu, which the shell installs for the placeholder's way back.
+ScreenFn level_start_screen(int level) {
+  if (level < 0 || level > 4) return nullptr;
+  if (level_starts[level]) return level_starts[level];
+  return placeholders[level];
+}

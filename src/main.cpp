@@ -1,0 +1,8 @@
+#include "levels/install.h"
+#include "platform/driver.h"
+#include "shell/game.h"
+
+int main() {
+  install_levels();
+  driver::run_live(start_game);
+}
