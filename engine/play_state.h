@@ -1,0 +1,67 @@
+// The shared play-state records. One instance of each lives for the whole run; every
+// phase of the play frame reads and writes their fields directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct PlayerState {
+  int32_t scroll_x = 0;   // world x of the player's picture is scroll_x + 325
+  int32_t scroll_y = 0;   // world y of the player's picture is scroll_y + 175
+  int32_t facing_right = 0;
+  int32_t walking_right = 0;
+  int32_t running_right = 0;
+  int32_t walking_left = 0;
+  int32_t running_left = 0;
+  int32_t jump_counter = 0;
+  int32_t player_sprite = 0;
+  int32_t fall_time = 0;
+  int32_t crouch_state = 0;   // 0 standing, 1 crouched, 2 going down, 3 getting up
+  int32_t climb_up_step = 0;
+  int32_t climb_down_step = 0;
+  int32_t blocked_right = 0;
+  int32_t blocked_left = 0;
+  int32_t anim_ticks = 0;
+  int32_t death_state = 0;    // 0 alive, 1 death animation, 2 fade-out
+  int32_t deadly_fall = 0;
+  int32_t passage_state = 0;  // 0..5
+  int32_t passage_target_x = 0;
+  int32_t passage_target_y = 0;
+  int32_t passage_direction = 0;  // 1 = +5 per frame, 2 = -5 per frame
+  int32_t lever_anim_active = 0;
+  int32_t lever_anim_id = 0;
+  int32_t lever_anim_done = 0;
+  int32_t ladder_state = 0;   // 0 none, 1 at a ladder, 2 grabbing, 3 on the ladder
+  int32_t at_floor_level = 0;
+  int32_t death_sound_played = 0;
+};
+
+struct LevelSession {
+  int32_t ball_frame_counter = 0;  // 202..238; the ball picture is the counter / 2
+  float ball_angle[3] = {0.0f, 0.0f, 0.0f};
+  int32_t darkness_alpha = 0;
+  int32_t glow_pass = 0;
+  int32_t lever_sprite[20] = {};       // levers 1..20 at [0..19]
+  int32_t save_lever_sprite[10] = {};  // save levers 101..110 at [0..9]
+  int32_t exit_requested = 0;
+  int32_t fade_alpha = 0;
+  int32_t fade_in_active = 0;
+  int32_t paused = 0;
+  int32_t pause_alpha = 0;
+  std::string save_line;
+  int32_t save_sum = 0;
+  int32_t save_requested = 0;
+};
+
+// The five ball slots; each level gives them its own meaning.
+struct BallSlots {
+  int32_t ball_d_offset = 0;
+  int32_t ball_release_1 = 0;
+  int32_t ball_release_2 = 0;
+  int32_t ball_offset_x = 0;
+  int32_t ball_offset_y = 0;
+};
+
+extern PlayerState player;
+extern LevelSession session;
+extern BallSlots balls;
