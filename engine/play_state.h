@@ -64,4 +64,4 @@ struct BallSlots {
 
 extern PlayerState player;
 extern LevelSession session;
-extern BallSlots balls;
+extern BallSlots ball_slots;
