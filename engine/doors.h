@@ -1,0 +1,40 @@
+// Doors, lifts and the exit: the door table of a level and the passage phase.
+//
+// A door row names the exact stand position at which a release of Up opens it, the
+// level flags that must all be 1, and what the passage does in its moving state.
+// Flags are level variables referenced by pointer, so a level's table is const data:
+//
+//   const DoorEntry level_doors[] = {
+//       {5350, 1575, {&door_usable[3]}, DoorAction::horizontal, 5600},
+//       {2100, 2175, {}, DoorAction::vertical, 1555},   // always open
+//       {7050, 375, {&door_usable[9]}, DoorAction::exit},
+//   };
+//
+// The move's direction is not stored: +5 per frame when `target` is greater than the
+// start of the move (stand_x, or stand_y - 20 for a vertical move), -5 otherwise.
+#pragma once
+
+#include <cstdint>
+
+enum class DoorAction : int32_t { horizontal, vertical, exit };
+
+struct DoorEntry {
+  int32_t stand_x = 0;               // exact scroll_x; a multiple of 50
+  int32_t stand_y = 0;               // exact scroll_y; a floor position
+  int32_t* required_flags[4] = {};   // all must be 1; unused entries null
+  DoorAction action = DoorAction::horizontal;
+  int32_t target = 0;                // horizontal: end scroll_x; vertical: end scroll_y
+
+  // True when every given flag is 1 (an empty list is always open).
+  bool flags_allow() const;
+};
+
+// The door phase of the play frame: the door test on a release of Up, then the five
+// passage states in state order (a block that changes the state is followed in the
+// same frame by the block of the new state). Clears the level's closed_after_passage
+// flags at the end of every passage and hands an exit over to end_level_through_exit.
+void update_doors();
+
+// Registers the trace fields this phase adds (none beyond PlayerState / LevelSession
+// today; kept so every phase module registers the same way).
+void trace_door_fields();
