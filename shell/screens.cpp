@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 #include "platform/trace.h"
+#include "shell/handover.h"
+#include "shell/screen_list.h"
 
 namespace {
 ScreenFn next_screen = nullptr;
@@ -13,6 +15,7 @@ ScreenFn level_starts[5] = {};
 int placeholder_level = 0;
 void run_level_placeholder() {
   trace_screen("level_start", placeholder_level);
+  continue_requested = 0;
   while (!screen_handed_over()) {
     present_frame();
     fill_screen(0);
@@ -22,7 +25,7 @@ void run_level_placeholder() {
     draw_text_plain(330, 290, "Level " + format_decimal(placeholder_level), pack_rgb(255, 255, 255));
     end_text_drawing();
     poll_keyboard();
-    if (key_released(KEY_ESCAPE)) hand_over(level_start_screen(0));
+    if (key_released(KEY_ESCAPE)) hand_over(run_main_menu);
   }
 }
 template <int K>
@@ -54,9 +57,10 @@ void install_level_start(int level, ScreenFn setup) {
   if (level >= 0 && level <= 4) level_starts[level] = setup;
 }
 
-// Level 0 is the main menu, which the shell installs for the placeholder's way back.
+// Level 0 stands for the main menu.
 ScreenFn level_start_screen(int level) {
   if (level < 0 || level > 4) return nullptr;
+  if (level == 0) return run_main_menu;
   if (level_starts[level]) return level_starts[level];
   return placeholders[level];
 }

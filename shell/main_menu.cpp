@@ -1,0 +1,176 @@
+// The main menu: three mouse buttons, a pulsing title logo, and a fade to black before
+// every choice is carried out.
+#include "platform/platform.h"
+#include "platform/trace.h"
+#include "shell/game.h"
+#include "shell/handover.h"
+#include "shell/save_file.h"
+#include "shell/screen_list.h"
+#include "shell/screens.h"
+#include "shell/shell_state.h"
+
+int32_t menu_fade_alpha = 0;
+int32_t menu_choice_pending = 0;
+int32_t menu_choice = 0;  // 0 none, 1 continue, 2 new game, 3 quit
+int32_t menu_logo_alpha = 0;
+int32_t menu_logo_falling = 0;
+
+const char* const maker_information[3] = {
+    "Ein Spiel von Quenlit",
+    "Idee, Grafik, Musik und Programm: das Quenlit-Team",
+    "Danke f\xFC" "rs Spielen!",
+};
+
+namespace {
+
+enum MenuChoice { choice_none = 0, choice_continue = 1, choice_new_game = 2, choice_quit = 3 };
+
+struct MenuButton {
+  int top;  // the area spans x 300..500 and y top..top+50, both ends included
+  const char* label;
+  int label_x;
+  int label_y;
+  int choice;
+};
+
+constexpr MenuButton menu_buttons[3] = {
+    {215, "Fortsetzen", 360, 230, choice_continue},
+    {275, "Neues Spiel", 355, 290, choice_new_game},
+    {335, "Beenden", 365, 350, choice_quit},
+};
+
+constexpr int button_left = 300;
+constexpr int button_right = 500;
+constexpr int button_height = 50;
+
+constexpr int menu_music = 1;
+constexpr int menu_click = 3;
+
+bool pointer_on(const MenuButton& button, int x, int y) {
+  return x >= button_left && x <= button_right && y >= button.top &&
+         y <= button.top + button_height;
+}
+
+void choose(int choice) {
+  halt_sound(menu_music);
+  start_sound_once(menu_click);
+  menu_choice_pending = 1;
+  menu_choice = choice;
+}
+
+void register_trace_fields() {
+  trace_int("menu_fade_alpha", &menu_fade_alpha);
+  trace_int("menu_choice_pending", &menu_choice_pending);
+  trace_int("menu_choice", &menu_choice);
+  trace_int("menu_logo_alpha", &menu_logo_alpha);
+  trace_int("menu_logo_falling", &menu_logo_falling);
+}
+
+void step_logo_pulse() {
+  if (menu_logo_falling == 1) {
+    if (menu_logo_alpha == 100)
+      menu_logo_falling = 0;
+    else
+      --menu_logo_alpha;
+  } else {
+    if (menu_logo_alpha == 255)
+      menu_logo_falling = 1;
+    else
+      ++menu_logo_alpha;
+  }
+}
+
+void draw_texts(bool save_exists) {
+  begin_text_drawing(back_buffer_drawing_target());
+  set_text_drawing_mode(1);
+  use_font(3);
+  for (const MenuButton& button : menu_buttons) {
+    const Colour colour = (button.choice == choice_continue && !save_exists)
+                              ? pack_rgb(100, 100, 100)
+                              : pack_rgb(0, 0, 0);
+    draw_text_with_background(button.label_x, button.label_y, button.label, colour, 0);
+  }
+  use_font(1);
+  draw_text_with_background(770, 30, version_text, pack_rgb(250, 250, 0), 0);
+  for (int i = 0; i < 3; ++i)
+    draw_text_with_background(330, 455 + 15 * i, maker_information[i],
+                              pack_rgb(255, 255, 255), 0);
+  end_text_drawing();
+}
+
+}  // namespace
+
+void run_main_menu() {
+  trace_screen("main_menu", 0);
+  register_trace_fields();
+  menu_fade_alpha = 0;
+  start_sound(menu_music, 1);
+
+  for (;;) {
+    present_frame();
+    fill_screen(0);
+
+    blit_sprite(2, 0, 0);
+    blit_sprite(1, 0, 0);
+    blit_sprite(1, 0, 550);
+    for (const MenuButton& button : menu_buttons) blit_sprite(4, button_left, button.top);
+
+    // The pointer and button as the previous frame's poll left them.
+    const int x = mouse_pos_x();
+    const int y = mouse_pos_y();
+    for (const MenuButton& button : menu_buttons)
+      if (pointer_on(button, x, y)) blit_sprite(5, button_left, button.top);
+
+    if (menu_choice_pending == 0 && mouse_button_down(1)) {
+      for (const MenuButton& button : menu_buttons) {
+        if (!pointer_on(button, x, y)) continue;
+        if (button.choice == choice_continue && !save_file_exists()) continue;
+        choose(button.choice);
+      }
+    }
+
+    begin_alpha_pass();
+    draw_sprite_alpha(36, 200, 100, menu_logo_alpha);
+    end_alpha_pass();
+    step_logo_pulse();
+
+    draw_texts(save_file_exists());
+
+    poll_mouse();
+    blit_sprite_keyed(3, mouse_pos_x() - sprite_pixel_width(3) + 32,
+                      mouse_pos_y() - sprite_pixel_height(3) + 32);
+
+    begin_alpha_pass();
+    draw_sprite_alpha(fade_overlay, 0, 0, menu_fade_alpha);
+    end_alpha_pass();
+
+    if (menu_choice_pending == 1) {
+      if (menu_fade_alpha != 255) {
+        ++menu_fade_alpha;
+      } else {
+        const int choice = menu_choice;
+        menu_choice_pending = 0;
+        menu_choice = choice_none;
+        if (choice == choice_continue) {
+          const int32_t level = saved_level();
+          if (level >= 1 && level <= 4) {
+            continue_requested = 1;
+            hand_over(level_start_screen(level));
+            return;
+          }
+          // The save names no level: show the menu again so the player can choose anew.
+          menu_fade_alpha = 0;
+          start_sound(menu_music, 1);
+        } else if (choice == choice_new_game) {
+          hand_over(run_logo_intro);
+          return;
+        } else if (choice == choice_quit) {
+          end_program();
+        }
+      }
+    }
+
+    poll_keyboard();
+    if (key_released(KEY_ESCAPE) && menu_choice_pending == 0) choose(choice_quit);
+  }
+}
