@@ -1,6 +1,7 @@
 #include "levels/level1/variables.h"
 
 #include "engine/play_state.h"
+#include "engine/world_draw.h"
 
 Level1Variables level1;
 
@@ -61,9 +62,9 @@ int32_t* const save_fields[] = {
     &level1.barrier_on[1],
     &level1.barrier_on[2],
     &level1.barrier_on[3],
-    &level1.music_state,
+    &tension_music.music_state,
     &level1.level1_spare,
-    &level1.tension_volume,
+    &tension_music.tension_volume,
 };
 
 }  // namespace
@@ -84,9 +85,9 @@ void reset_level_1_variables() {
   for (int k = 0; k <= 14; ++k) v.door_usable[k] = door_start[k];
   v.barrier_on[0] = 0;
   for (int k = 1; k <= 3; ++k) v.barrier_on[k] = 1;
-  v.music_state = 0;
+  tension_music.music_state = 0;
   v.level1_spare = 0;
-  v.tension_volume = 0;
+  tension_music.tension_volume = 0;
   v.tension_playing = 0;
 
   v.ticker_gap = Text(30, ' ');
@@ -111,9 +112,9 @@ int32_t* level_1_variable(std::string_view name, int32_t index) {
   if (name == "start_door_usable") return &v.door_usable[start_door];
   if (name == "lift_top_door_usable") return &v.door_usable[lift_top_door];
   if (name == "lift_door_usable") return &v.door_usable[lift_door];
-  if (name == "music_state") return &v.music_state;
+  if (name == "music_state") return &tension_music.music_state;
   if (name == "level1_spare") return &v.level1_spare;
-  if (name == "tension_volume") return &v.tension_volume;
+  if (name == "tension_volume") return &tension_music.tension_volume;
   if (name == "tips_pos") return &v.tips_pos;
   if (name == "tips_tick") return &v.tips_tick;
   if (name == "exit_sign_pos") return &v.exit_sign_pos;

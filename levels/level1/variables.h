@@ -5,7 +5,8 @@
 // (door_usable[1..14], barrier_on[1..3]); element 0 of each array is unused. The ball
 // variables of level 1 live in the shared ball slots (ball_d_offset for ball D,
 // ball_release_1/ball_release_2 for balls E and D, ball_offset_x/ball_offset_y for
-// ball E) and its swinging-ball angles in the session.
+// ball E), its swinging-ball angles in the session, and music_state and tension_volume
+// in the engine's tension_music (a death and a ball at rest set music_state).
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,7 @@
 struct Level1Variables {
   int32_t door_usable[15] = {};  // [1..14]
   int32_t barrier_on[4] = {};    // [1..3]: the barriers at x 4500, 4600, 4700
-  int32_t music_state = 0;       // 0 level music, 1 start tension, 2 tension up, 3 fade back
   int32_t level1_spare = 0;      // only passes through the save line
-  int32_t tension_volume = 0;    // crossfade position 0..100
   // 1 while sound 103 is known to be playing. Not saved: a continue or a reload starts
   // with it at 0, which is how the tension music knows to start 103 again.
   int32_t tension_playing = 0;
