@@ -33,8 +33,6 @@ const char* const tips[12] = {
 // The sign by the exit door.
 const char* const exit_message = "Bist du dir ganz sicher, dass du abhauen m\xF6" "chtest?";
 
-constexpr int32_t door_start[15] = {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1};
-
 int32_t* const save_fields[] = {
     &player.scroll_x,
     &player.scroll_y,
@@ -80,26 +78,14 @@ Text build_tips_text(const Text& gap, std::span<const Text> tip_list) {
 
 Text build_exit_sign_text(const Text& gap, const Text& message) { return gap + message + gap; }
 
-void reset_level_1_variables() {
+void rebuild_level_1_texts() {
   Level1Variables& v = level1;
-  for (int k = 0; k <= 14; ++k) v.door_usable[k] = door_start[k];
-  v.barrier_on[0] = 0;
-  for (int k = 1; k <= 3; ++k) v.barrier_on[k] = 1;
-  tension_music.music_state = 0;
-  v.level1_spare = 0;
-  tension_music.tension_volume = 0;
-  v.tension_playing = 0;
-
   v.ticker_gap = Text(30, ' ');
   v.tip_texts[0].clear();
   for (int k = 1; k <= 12; ++k) v.tip_texts[k] = tips[k - 1];
   v.exit_sign_message = exit_message;
   v.tips_text = build_tips_text(v.ticker_gap, std::span<const Text>(&v.tip_texts[1], 12));
   v.exit_sign_text = build_exit_sign_text(v.ticker_gap, v.exit_sign_message);
-  v.tips_pos = 0;
-  v.tips_tick = 0;
-  v.exit_sign_pos = 0;
-  v.exit_sign_tick = 0;
 }
 
 std::span<int32_t* const> level_1_save_fields() { return save_fields; }

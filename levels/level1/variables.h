@@ -41,9 +41,10 @@ constexpr int start_door = 2;     // door_usable[2]: the closed door behind the 
 constexpr int lift_top_door = 3;  // door_usable[3]: the upper door of the lift
 constexpr int lift_door = 8;      // door_usable[8]: the lift at (1500, 2175)
 
-// Start values of every level-1 variable, the texts built from the tips. Used by the
-// level start and by the death reset alike.
-void reset_level_1_variables();
+// Sets the tips, the exit-sign message and the gap, and builds the two ticker texts
+// from them. Runs at every level start and every death reset, after the start values
+// of the numbers are set.
+void rebuild_level_1_texts();
 
 // The ticker texts: the gap, then each tip followed by the gap; the gap, the message
 // and the gap again.
