@@ -1,11 +1,168 @@
 #include "engine/world_draw.h"
 
+#include "engine/level_definition.h"
+#include "engine/levers.h"
+#include "engine/play_state.h"
+#include "platform/platform.h"
+#include "platform/trace.h"
+
 TensionMusic tension_music;
 void (*status_light_drawer)(const StatusLight& light) = nullptr;
 void (*alarm_lamps_drawer)(const AlarmLamps& lamps) = nullptr;
 
-void draw_scenery() {}
-void draw_lighting() {}
-void lamp_flicker(const LampRow& row) {}
-void update_tension_music() {}
-void trace_world_fields() {}
+namespace {
+
+constexpr int32_t fade_overlay = 34;
+constexpr int32_t light_cone = 376;
+constexpr int32_t ticker_font = 10;
+constexpr int32_t ticker_window = 20;
+constexpr int32_t flicker_passes = 5;
+
+void draw_with_mode(int32_t picture, int32_t x, int32_t y, DrawMode mode) {
+  if (mode == DrawMode::keyed)
+    blit_sprite_keyed(picture, x, y);
+  else
+    blit_sprite(picture, x, y);
+}
+
+void draw_cone(int32_t cone_x, int32_t row_y) {
+  const int32_t alpha = random_upto(100);
+  const int32_t dy = random_upto(5);
+  const int32_t dx = random_upto(2);
+  draw_sprite_alpha(light_cone, cone_x + dx - player.scroll_x, row_y - 10 + dy - player.scroll_y,
+                    alpha);
+}
+
+void advance_ticker(const Ticker& ticker) {
+  if (!ticker.pos || !ticker.tick) return;
+  const int32_t last = ticker.text ? text_length(*ticker.text) - ticker_window : 0;
+  int32_t& pos = *ticker.pos;
+  int32_t& tick = *ticker.tick;
+  if (pos >= last) {
+    pos = 0;
+  } else if (tick == 10) {
+    pos += 1;
+    tick = 0;
+  } else {
+    tick += 2;
+  }
+}
+
+// Draws the tickers items[first .. end) as one text group.
+void draw_ticker_group(const std::vector<LightingItem>& items, size_t first, size_t end) {
+  begin_text_drawing(back_buffer_drawing_target());
+  for (size_t k = first; k < end; ++k) advance_ticker(std::get<Ticker>(items[k]));
+  use_font(ticker_font);
+  for (size_t k = first; k < end; ++k) {
+    const Ticker& ticker = std::get<Ticker>(items[k]);
+    if (!ticker.text || !ticker.pos) continue;
+    draw_text_with_background(ticker.x - player.scroll_x, ticker.y - player.scroll_y,
+                              text_slice(*ticker.text, *ticker.pos, ticker_window),
+                              ticker.colour, pack_rgb(0, 0, 0));
+  }
+  end_text_drawing();
+}
+
+void set_crossfade_volumes() {
+  set_sound_volume_percent(tension_music.level_music_sound, 100 - tension_music.tension_volume);
+  set_sound_volume_percent(tension_music.tension_sound, tension_music.tension_volume);
+}
+
+}  // namespace
+
+void draw_scenery() {
+  const int32_t scroll_x = player.scroll_x;
+  const int32_t scroll_y = player.scroll_y;
+  for (const SceneryItem& item : level_scenery) {
+    const int32_t sx = item.x - scroll_x;
+    const int32_t sy = item.y - scroll_y;
+    switch (item.kind) {
+      case SceneryKind::fixed:
+        draw_with_mode(item.picture, sx, sy, item.mode);
+        break;
+      case SceneryKind::door:
+        draw_with_mode(item.door_open() ? item.picture : item.closed_picture, sx, sy, item.mode);
+        break;
+      case SceneryKind::lever:
+        blit_sprite_keyed(lever_picture(item.picture), sx, sy);
+        break;
+      case SceneryKind::clock:
+        if (item.minutes) blit_sprite(*item.minutes, sx, sy);
+        if (item.seconds) blit_sprite(*item.seconds, sx + 30, sy);
+        break;
+    }
+  }
+}
+
+void lamp_flicker(const LampRow& row) {
+  begin_alpha_pass();
+  set_alpha_blend_factors(5, 2);
+  for (session.glow_pass = 1; session.glow_pass <= flicker_passes; session.glow_pass += 1) {
+    for (int32_t x : row.lamps) {
+      draw_cone(x - 2, row.y);
+      draw_cone(x + 15, row.y);
+    }
+  }
+  end_alpha_pass();
+}
+
+void draw_lighting() {
+  begin_alpha_pass();
+  draw_sprite_alpha(fade_overlay, 0, 0, session.darkness_alpha);
+  end_alpha_pass();
+
+  const std::vector<LightingItem>& items = level_lighting;
+  size_t k = 0;
+  while (k < items.size()) {
+    const LightingItem& item = items[k];
+    if (std::holds_alternative<Ticker>(item)) {
+      size_t end = k + 1;
+      while (end < items.size() && std::holds_alternative<Ticker>(items[end])) ++end;
+      draw_ticker_group(items, k, end);
+      k = end;
+      continue;
+    }
+    if (const auto* row = std::get_if<LampRow>(&item)) {
+      lamp_flicker(*row);
+    } else if (const auto* light = std::get_if<StatusLight>(&item)) {
+      if (status_light_drawer) status_light_drawer(*light);
+    } else if (const auto* alarm = std::get_if<AlarmLamps>(&item)) {
+      if (alarm_lamps_drawer) alarm_lamps_drawer(*alarm);
+    }
+    ++k;
+  }
+}
+
+void update_tension_music() {
+  TensionMusic& m = tension_music;
+  if (m.music_state == 1) {
+    start_sound(m.tension_sound, 1);
+    set_sound_volume_percent(m.tension_sound, 0);
+    m.music_state = 2;
+  }
+  if (m.music_state == 2 && m.tension_volume != 100) {
+    m.tension_volume += 1;
+    set_crossfade_volumes();
+  }
+  if (m.music_state == 3) {
+    if (m.tension_volume == 0) {
+      m.music_state = 0;
+      halt_sound(m.tension_sound);
+    } else {
+      m.tension_volume -= 1;
+      set_crossfade_volumes();
+    }
+  }
+}
+
+void trace_world_fields() {
+  trace_int("music_state", &tension_music.music_state);
+  trace_int("tension_volume", &tension_music.tension_volume);
+  // Ticker positions under the level's own names.
+  for (const LightingItem& item : level_lighting) {
+    const auto* ticker = std::get_if<Ticker>(&item);
+    if (!ticker) continue;
+    if (ticker->pos && ticker->pos_name) trace_int(ticker->pos_name, ticker->pos);
+    if (ticker->tick && ticker->tick_name) trace_int(ticker->tick_name, ticker->tick);
+  }
+}

@@ -24,7 +24,8 @@ void draw_scenery();
 void draw_lighting();
 // Five additive passes of the two light cones under every lamp of the row.
 void lamp_flicker(const LampRow& row);
-// level 1's after_falls hook.
+// The three steps of the crossfade (start, up, fade back), in this order in one call.
+// Level 1 runs it from its after_falls hook.
 void update_tension_music();
 
 // Drawers for lighting kinds that belong to a level's own mechanisms (status lights
