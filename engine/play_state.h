@@ -65,3 +65,7 @@ struct BallSlots {
 extern PlayerState player;
 extern LevelSession session;
 extern BallSlots ball_slots;
+
+// The main thread's copy of assets_ready for the trace (the flag itself is written by
+// the loader thread; the loading screen refreshes the copy every frame).
+extern int32_t assets_ready_traced;

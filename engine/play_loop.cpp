@@ -1,0 +1,124 @@
+#include "engine/play_loop.h"
+
+#include "engine/doors.h"
+#include "engine/hazards.h"
+#include "engine/ladders.h"
+#include "engine/levers.h"
+#include "engine/movement.h"
+#include "engine/world_draw.h"
+#include "platform/trace.h"
+#include "shell/handover.h"
+#include "shell/save_file.h"
+#include "shell/screen_list.h"
+#include "shell/screens.h"
+
+namespace {
+void run(void (*hook)()) {
+  if (hook) hook();
+}
+const LevelDefinition& level() { return *current_level; }
+}  // namespace
+
+void run_play_loop(const LevelDefinition& definition) {
+  current_level = &definition;
+  trace_screen("play", definition.level_number);
+  fill_screen(0);
+  start_sound(definition.music_sound, 1);
+  while (!screen_handed_over()) run_play_frame();
+}
+
+// The frame. Steps 5..17 are skipped as one block while paused; a step that hands over
+// (the exit, Escape, a level's own end) ends the frame at once.
+void run_play_frame() {
+  const LevelHooks& hooks = level().hooks;
+  present_frame();                                     //  1
+  fill_screen(0);
+  draw_scenery();
+  draw_lighting();                                     //  2
+  poll_keyboard();                                     //  3
+  draw_player();                                       //  4
+  if (!session.paused) {                               //  5  pause test
+    update_walk_run();                                 //  6
+    update_crouch();                                   //  7
+    update_jump();                                     //  8
+    apply_long_fall();                                 //  9
+    update_doors();                                    // 10
+    if (screen_handed_over()) return;
+    run(hooks.after_passages);                         // 11
+    if (screen_handed_over()) return;
+    update_levers();                                   // 12
+    update_ladders();                                  // 13
+    update_death();                                    // 14
+    test_hazard_collisions();                          // 15
+    probe_walls();                                     // 16
+    apply_floor_and_gravity();
+    run(hooks.after_falls);                            // 17
+    if (screen_handed_over()) return;
+  }
+  toggle_pause();                                      // 18
+  write_requested_save();                              // 19
+  reload_after_death();                                // 20
+  run_fade_in();                                       // 21
+  leave_on_escape();                                   // 22
+  if (screen_handed_over()) return;
+  draw_barriers();                                     // 23
+  run(hooks.after_barrier_draw);                       // 24
+  draw_balls();                                        // 25
+  if (!session.paused) update_balls();                 // 26
+  draw_final_overlays();                               // 27
+}
+
+void toggle_pause() {
+  if (key_released(KEY_P)) session.paused = 1 - session.paused;
+  if (session.paused == 1 && session.pause_alpha != 200) session.pause_alpha += 5;
+  if (session.paused == 0 && session.pause_alpha != 0) session.pause_alpha -= 5;
+}
+
+void write_requested_save() {
+  if (session.save_requested != 1) return;
+  write_save_file(level().level_number, level().save_fields);
+  session.save_requested = 0;
+}
+
+void reload_after_death() {
+  if (reload_requested != 1) return;
+  read_save_file(level().level_number, level().save_fields);
+  reload_requested = 0;
+}
+
+void run_fade_in() {
+  if (session.fade_in_active != 1) return;
+  if (session.fade_alpha == 0) session.fade_in_active = 0;
+  else session.fade_alpha -= 5;
+}
+
+void leave_on_escape() {
+  if (!key_released(KEY_ESCAPE)) return;
+  for (int32_t sound : level().escape_stop_sounds) halt_sound(sound);
+  hand_over(run_main_menu);
+}
+
+void draw_final_overlays() {
+  begin_alpha_pass();
+  draw_sprite_alpha(fade_overlay_picture, 0, 0, session.fade_alpha);
+  run(level().hooks.extra_overlay);
+  draw_sprite_alpha(pause_overlay_picture, 0, 0, session.pause_alpha);
+  end_alpha_pass();
+}
+
+void death_reset() {
+  run(level().hooks.before_death_reset);
+  reset_to_start_values(level());
+  reload_requested = 1;
+}
+
+void end_level_through_exit() {
+  const LevelDefinition& definition = level();
+  halt_sound(definition.music_sound);
+  for (int n = 100; n <= 700; ++n)
+    if (sprite_loaded(n)) release_sprite(n);
+  for (int n = 101; n <= 110; ++n)
+    if (sound_loaded(n)) release_sound(n);
+  const LevelEnd& end = definition.level_end;
+  hand_over(end.next_screen ? end.next_screen : level_start_screen(end.next_level));
+}
