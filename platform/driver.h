@@ -62,6 +62,8 @@ uint32_t scripted_pixel(int x, int y);
 bool write_screenshot(const std::string& png_path);
 // Sound operations recorded in the current frame so far ("start 102 loop", ...).
 const std::vector<std::string>& scripted_sound_log();
+// Texts rendered to glyphs so far in this process (a cache hit renders none).
+int64_t scripted_glyph_renders();
 // Injects input from a test's on_frame callback, applied to the next polls.
 void scripted_key(int key, bool down);
 void scripted_mouse_move(int x, int y);

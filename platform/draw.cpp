@@ -1,0 +1,220 @@
+// Pictures and drawing: one software rasteriser into the 800 x 600 back buffer, used by
+// both drivers (the live driver streams the finished buffer to the window).
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace plat {
+
+namespace {
+std::vector<uint32_t> screen(kScreenW * kScreenH, 0);
+
+// The picture table: the loader thread stores entries while the main thread draws.
+// Entries are immutable once stored (except the atomics), so a draw holds its own
+// reference and never sees a half-built picture.
+std::mutex picture_mutex;
+std::array<PicturePtr, kMaxPictures> pictures;
+
+enum class Blend { Normal, Additive };
+Blend blend = Blend::Normal;
+
+inline bool valid_number(int n) { return n >= 0 && n < kMaxPictures; }
+
+// Clips a w x h rectangle at (x, y) to the screen; false when nothing is left.
+struct Clip {
+  int sx, sy;   // first source pixel
+  int dx, dy;   // first screen pixel
+  int w, h;
+};
+inline bool clip(int x, int y, int w, int h, Clip& c) {
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = std::min(x + w, kScreenW), y1 = std::min(y + h, kScreenH);
+  if (x0 >= x1 || y0 >= y1) return false;
+  c = {x0 - x, y0 - y, x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
+inline uint32_t div255(uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }
+
+inline uint32_t mix_normal(uint32_t src, uint32_t dst, uint32_t a) {
+  uint32_t ia = 255 - a;
+  uint32_t r = div255(((src >> 16) & 0xFF) * a + ((dst >> 16) & 0xFF) * ia);
+  uint32_t g = div255(((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * ia);
+  uint32_t b = div255((src & 0xFF) * a + (dst & 0xFF) * ia);
+  return (r << 16) | (g << 8) | b;
+}
+
+inline uint32_t mix_additive(uint32_t src, uint32_t dst, uint32_t a) {
+  uint32_t r = std::min<uint32_t>(255, ((dst >> 16) & 0xFF) + div255(((src >> 16) & 0xFF) * a));
+  uint32_t g = std::min<uint32_t>(255, ((dst >> 8) & 0xFF) + div255(((src >> 8) & 0xFF) * a));
+  uint32_t b = std::min<uint32_t>(255, (dst & 0xFF) + div255((src & 0xFF) * a));
+  return (r << 16) | (g << 8) | b;
+}
+}  // namespace
+
+uint32_t* back_buffer() { return screen.data(); }
+
+PicturePtr find_picture(int n) {
+  if (!valid_number(n)) return nullptr;
+  std::lock_guard<std::mutex> lock(picture_mutex);
+  return pictures[n];
+}
+
+void store_picture(int n, PicturePtr p) {
+  if (!valid_number(n)) return;
+  PicturePtr old;
+  {
+    std::lock_guard<std::mutex> lock(picture_mutex);
+    old = std::move(pictures[n]);
+    pictures[n] = std::move(p);
+  }
+  // old is freed here, outside the lock
+}
+
+void clear_pictures() {
+  std::array<PicturePtr, kMaxPictures> old;
+  {
+    std::lock_guard<std::mutex> lock(picture_mutex);
+    old.swap(pictures);
+  }
+  blend = Blend::Normal;
+}
+
+}  // namespace plat
+
+using namespace plat;
+
+void fill_screen(Colour colour) {
+  std::fill(screen.begin(), screen.end(), colour_to_pixel(colour));
+}
+
+int load_sprite_file(int n, const Text& path, int as_texture) {
+  if (n < 0 || n >= kMaxPictures) return 0;
+  std::vector<uint8_t> bytes;
+  auto pic = std::make_shared<Picture>();
+  if (!read_whole_file(path, bytes) || !decode_png(bytes, pic->w, pic->h, pic->px)) {
+    store_picture(n, nullptr);
+    return 0;
+  }
+  pic->texture = as_texture != 0;
+  pic->alpha_w = pic->w;
+  pic->alpha_h = pic->h;
+  store_picture(n, std::move(pic));
+  return 1;
+}
+
+void set_sprite_key_color(int n, Colour key) {
+  if (PicturePtr p = find_picture(n)) p->key.store(colour_to_pixel(key));
+}
+
+void blit_sprite(int n, int x, int y) {
+  PicturePtr p = find_picture(n);
+  Clip c;
+  if (!p || !clip(x, y, p->w, p->h, c)) return;
+  for (int row = 0; row < c.h; ++row) {
+    const uint32_t* src = &p->px[static_cast<size_t>(c.sy + row) * p->w + c.sx];
+    std::memcpy(&screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx], src,
+                static_cast<size_t>(c.w) * sizeof(uint32_t));
+  }
+}
+
+void blit_sprite_keyed(int n, int x, int y) {
+  PicturePtr p = find_picture(n);
+  Clip c;
+  if (!p || !clip(x, y, p->w, p->h, c)) return;
+  const uint32_t key = p->key.load();
+  for (int row = 0; row < c.h; ++row) {
+    const uint32_t* src = &p->px[static_cast<size_t>(c.sy + row) * p->w + c.sx];
+    uint32_t* dst = &screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx];
+    for (int i = 0; i < c.w; ++i) {
+      uint32_t v = src[i];
+      if (v != key) dst[i] = v;
+    }
+  }
+}
+
+int sprites_overlap_pixels(int a, int ax, int ay, int b, int bx, int by) {
+  PicturePtr pa = find_picture(a), pb = find_picture(b);
+  if (!pa || !pb) return 0;
+  // Bounding rectangles first (64-bit: positions may be far off-screen).
+  int64_t x0 = std::max<int64_t>(ax, bx), y0 = std::max<int64_t>(ay, by);
+  int64_t x1 = std::min<int64_t>(int64_t{ax} + pa->w, int64_t{bx} + pb->w);
+  int64_t y1 = std::min<int64_t>(int64_t{ay} + pa->h, int64_t{by} + pb->h);
+  if (x0 >= x1 || y0 >= y1) return 0;
+  const uint32_t ka = pa->key.load(), kb = pb->key.load();
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint32_t* ra = &pa->px[static_cast<size_t>(y - ay) * pa->w];
+    const uint32_t* rb = &pb->px[static_cast<size_t>(y - by) * pb->w];
+    for (int64_t x = x0; x < x1; ++x) {
+      if (ra[x - ax] != ka && rb[x - bx] != kb) return 1;
+    }
+  }
+  return 0;
+}
+
+int sprite_pixel_width(int n) {
+  PicturePtr p = find_picture(n);
+  return p ? p->w : 0;
+}
+
+int sprite_pixel_height(int n) {
+  PicturePtr p = find_picture(n);
+  return p ? p->h : 0;
+}
+
+void release_sprite(int n) { store_picture(n, nullptr); }
+
+int sprite_loaded(int n) { return find_picture(n) ? 1 : 0; }
+
+int make_alpha_sprite(int n) {
+  PicturePtr p = find_picture(n);
+  if (!p || !p->texture) return 0;
+  p->alpha_w = p->w;
+  p->alpha_h = p->h;
+  p->alpha_sprite = true;
+  return 1;
+}
+
+void resize_alpha_sprite(int n, int width, int height) {
+  PicturePtr p = find_picture(n);
+  if (!p || !p->alpha_sprite) return;
+  p->alpha_w = std::max(width, 0);
+  p->alpha_h = std::max(height, 0);
+}
+
+void begin_alpha_pass() { blend = Blend::Normal; }
+
+void set_alpha_blend_factors(int source, int destination) {
+  // 5 = source alpha; 2 = one, 6 = inverse source alpha.
+  if (source == 5 && destination == 2) blend = Blend::Additive;
+  else if (source == 5 && destination == 6) blend = Blend::Normal;
+}
+
+void draw_sprite_alpha(int n, int x, int y, int opacity) {
+  PicturePtr p = find_picture(n);
+  if (!p || !p->alpha_sprite) return;
+  const uint32_t a = static_cast<uint32_t>(std::clamp(opacity, 0, 255));
+  const int w = p->alpha_w.load(), h = p->alpha_h.load();
+  Clip c;
+  if (a == 0 || w <= 0 || h <= 0 || p->w <= 0 || p->h <= 0 || !clip(x, y, w, h, c)) return;
+  const uint32_t key = p->key.load();
+  const bool scaled = w != p->w || h != p->h;
+  // Nearest source pixel in 16.16 fixed point.
+  const int64_t step_x = (int64_t{p->w} << 16) / w, step_y = (int64_t{p->h} << 16) / h;
+  for (int row = 0; row < c.h; ++row) {
+    int sy = scaled ? static_cast<int>(((c.sy + row) * step_y) >> 16) : c.sy + row;
+    const uint32_t* src = &p->px[static_cast<size_t>(sy) * p->w];
+    uint32_t* dst = &screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx];
+    for (int i = 0; i < c.w; ++i) {
+      int sx = scaled ? static_cast<int>(((c.sx + i) * step_x) >> 16) : c.sx + i;
+      uint32_t v = src[sx];
+      if (v == key) continue;
+      if (blend == Blend::Additive) dst[i] = mix_additive(v, dst[i], a);
+      else dst[i] = a == 255 ? v : mix_normal(v, dst[i], a);
+    }
+  }
+}
+
+void end_alpha_pass() {}

@@ -1,0 +1,147 @@
+// What the platform's parts share among themselves. Nothing outside platform/ (and its
+// tests) includes this.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/driver.h"
+#include "platform/platform.h"
+
+struct Mix_Chunk;
+
+namespace plat {
+
+constexpr int kScreenW = 800;
+constexpr int kScreenH = 600;
+
+enum class Mode { None, Live, Scripted };
+extern Mode mode;
+
+// Thrown on the main thread of a scripted run to end it (the game called end_process,
+// the frame limit was reached or the test's callback stopped the run). Caught by
+// run_scripted only; game code has no handlers.
+struct RunEnded {
+  bool by_program;
+};
+// Thrown on a worker thread that called end_process; caught by the thread's wrapper,
+// so the thread ends without running another line of the procedure.
+struct WorkerStop {};
+
+bool on_main_thread();
+void set_main_thread();
+// Set by a worker thread's end_process; the main thread ends at its next present_frame.
+extern std::atomic<bool> end_requested;
+
+// ---- Colours and the back buffer ---------------------------------------------------
+// Pixels are 0x00RRGGBB.
+inline uint32_t colour_to_pixel(Colour c) {
+  uint32_t u = static_cast<uint32_t>(c);
+  return ((u & 0xFFu) << 16) | (u & 0xFF00u) | ((u >> 16) & 0xFFu);
+}
+uint32_t* back_buffer();
+
+// ---- Pictures ------------------------------------------------------------------------
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;   // w*h, 0x00RRGGBB, row by row; never changes after load
+  bool texture = false;
+  std::atomic<uint32_t> key{0};
+  std::atomic<bool> alpha_sprite{false};
+  std::atomic<int> alpha_w{0}, alpha_h{0};
+};
+using PicturePtr = std::shared_ptr<Picture>;
+constexpr int kMaxPictures = 4096;
+PicturePtr find_picture(int n);
+void store_picture(int n, PicturePtr p);
+void clear_pictures();
+
+// Decoded image: width, height and 0x00RRGGBB pixels. False on any fault.
+bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint32_t>& px);
+bool encode_png(const std::string& path, int w, int h, const uint32_t* px);
+
+// ---- Text ---------------------------------------------------------------------------
+void reset_text();
+std::string latin1_to_utf8(const std::string& s);
+// Glyph renders made so far (each cache miss counts once).
+extern std::atomic<int64_t> glyph_renders;
+
+// ---- Input ----------------------------------------------------------------------------
+struct InputState {
+  bool keys[256] = {};
+  int mouse_x = 0, mouse_y = 0;
+  bool button = false;
+};
+// The state the next polls take (scripted: set by the script; live: by the events).
+extern InputState pending_input;
+void reset_input();
+// The scan code for a key name of the script ("Escape", "LCtrl", ...); 0 if unknown.
+int key_from_name(const std::string& name);
+
+// ---- Sound ---------------------------------------------------------------------------
+struct Pcm {
+  int rate = 0;
+  int channels = 0;
+  std::vector<int16_t> samples;   // interleaved
+};
+// Decodes a whole Ogg Vorbis file image. False when it is no readable Ogg Vorbis stream;
+// a stream damaged further in keeps what decoded up to the damage.
+bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out);
+// Only checks that the bytes start a readable Ogg Vorbis stream.
+bool probe_ogg(const std::vector<uint8_t>& bytes);
+// Linear amplitude factor for a volume percent.
+double volume_factor(int percent);
+void record_sound_op(const std::string& op);
+void reset_sounds();
+extern std::vector<std::string> sound_log;
+
+// ---- Files -----------------------------------------------------------------------------
+// Maps a game path (backslashes) to a host path; relative paths are taken from the
+// working folder.
+std::string host_path(const std::string& game_path);
+bool read_whole_file(const std::string& game_path, std::vector<uint8_t>& out);
+void close_all_files();
+extern std::string working_dir;    // scripted: the data folder; live: "" (current folder)
+extern std::string appdata_dir;    // scripted: the configured folder ("" = as live)
+
+// ---- Threads -------------------------------------------------------------------------
+void join_workers();
+
+// ---- Random --------------------------------------------------------------------------
+void seed_random(uint64_t seed);
+
+// ---- Trace ---------------------------------------------------------------------------
+std::string trace_line(int64_t frame, const std::vector<std::string>& fields,
+                       const std::vector<std::string>& sounds);
+void reset_trace_screen();
+
+// ---- Live driver -----------------------------------------------------------------------
+int live_init_graphics();
+int live_init_audio();
+int live_open_display(const std::string& title);
+void live_present();
+void live_show_error_box(const std::string& title, const std::string& text);
+void live_release_all();
+void live_poll_keyboard(bool* keys);
+void live_poll_mouse(int& x, int& y, bool& button);
+// Sound playback (channel per number).
+void live_sound_start(int n, Mix_Chunk* chunk, int looped);
+void live_sound_halt(int n);
+void live_sound_volume(int n, int percent);
+void live_sound_release_channel(int n);
+bool live_audio_open();
+void live_audio_spec(int& rate, int& channels, uint16_t& format);
+
+// ---- Scripted driver --------------------------------------------------------------------
+void scripted_present();
+void scripted_error_box(const std::string& title, const std::string& text);
+void scripted_open_display(const std::string& title);
+extern int frame_cap;
+extern driver::ScriptedConfig* scripted_config;
+
+}  // namespace plat

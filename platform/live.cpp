@@ -1,0 +1,264 @@
+// The live driver: a full-screen desktop window showing the 800 x 600 back buffer
+// letterboxed, the real keyboard and mouse, and SDL_mixer with one channel per sound.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "platform/internal.h"
+
+namespace plat {
+
+namespace {
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+bool video_up = false;
+bool audio_up = false;
+std::atomic<bool> mixer_open{false};
+int mix_rate = 0, mix_channels = 0;
+uint16_t mix_format = 0;
+constexpr int kMixChannels = 256;
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point last_frame{};
+bool have_last_frame = false;
+
+// Key presses seen by the event pump since the last poll, so that a tap shorter than a
+// frame is still seen held once.
+bool pressed_since_poll[256] = {};
+int motion_x = 0, motion_y = 0;
+bool clicked_since_poll = false;
+
+int code_of(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_ESCAPE: return KEY_ESCAPE;
+    case SDL_SCANCODE_P: return KEY_P;
+    case SDL_SCANCODE_RETURN: return KEY_RETURN;
+    case SDL_SCANCODE_LCTRL: return KEY_LCTRL;
+    case SDL_SCANCODE_LSHIFT: return KEY_LSHIFT;
+    case SDL_SCANCODE_SPACE: return KEY_SPACE;
+    case SDL_SCANCODE_UP: return KEY_UP;
+    case SDL_SCANCODE_LEFT: return KEY_LEFT;
+    case SDL_SCANCODE_RIGHT: return KEY_RIGHT;
+    case SDL_SCANCODE_DOWN: return KEY_DOWN;
+    default: return 0;
+  }
+}
+
+constexpr SDL_Scancode kMapped[] = {
+    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_P,    SDL_SCANCODE_RETURN, SDL_SCANCODE_LCTRL,
+    SDL_SCANCODE_LSHIFT, SDL_SCANCODE_SPACE, SDL_SCANCODE_UP,    SDL_SCANCODE_LEFT,
+    SDL_SCANCODE_RIGHT,  SDL_SCANCODE_DOWN,
+};
+
+bool create_texture() {
+  if (texture) SDL_DestroyTexture(texture);
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                              kScreenW, kScreenH);
+  return texture != nullptr;
+}
+
+void pump_events() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+        if (int c = code_of(e.key.keysym.scancode)) pressed_since_poll[c] = true;
+        break;
+      case SDL_MOUSEMOTION:
+        motion_x += e.motion.xrel;
+        motion_y += e.motion.yrel;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) clicked_since_poll = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The back buffer lives in our memory; only the streaming texture is rebuilt.
+        if (renderer) create_texture();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && window) {
+          SDL_SetRelativeMouseMode(SDL_TRUE);
+          SDL_RestoreWindow(window);
+        }
+        break;
+      default:
+        // The window cannot be closed from outside: the game ends through its menu.
+        break;
+    }
+  }
+}
+
+void wait_for_pacing() {
+  // At most frame_cap frames per second: more than 1/(cap + 1) s between frames
+  // (1/61 s for the cap of 60).
+  if (frame_cap <= 0) return;
+  const auto min_gap = std::chrono::duration<double>(1.0 / (frame_cap + 1));
+  if (have_last_frame) {
+    for (;;) {
+      auto gap = Clock::now() - last_frame;
+      if (gap > min_gap) break;
+      auto left = min_gap - gap;
+      if (left > std::chrono::milliseconds(2)) SDL_Delay(1);
+    }
+  }
+  last_frame = Clock::now();
+  have_last_frame = true;
+}
+}  // namespace
+
+int live_init_graphics() {
+  if (!video_up) {
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
+    video_up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  return video_up ? 1 : 0;
+}
+
+int live_init_audio() {
+  if (!audio_up) audio_up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!audio_up) return 0;
+  if (!mixer_open) {
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return 0;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    mix_rate = freq;
+    mix_channels = channels;
+    mix_format = format;
+    Mix_AllocateChannels(kMixChannels);
+    mixer_open = true;
+  }
+  return 1;
+}
+
+bool live_audio_open() { return mixer_open; }
+
+void live_audio_spec(int& rate, int& channels, uint16_t& format) {
+  rate = mix_rate;
+  channels = mix_channels;
+  format = mix_format;
+}
+
+int live_open_display(const std::string& title) {
+  if (!video_up && !live_init_graphics()) return 0;
+  if (window) return 1;
+  std::string utf8 = latin1_to_utf8(title);
+  window = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW,
+                            kScreenH, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!window) return 0;
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    return 0;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_RenderSetLogicalSize(renderer, kScreenW, kScreenH);
+  if (!create_texture()) return 0;
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_SetRelativeMouseMode(SDL_TRUE);
+  return 1;
+}
+
+void live_present() {
+  if (!on_main_thread()) return;
+  if (end_requested) end_process();
+  pump_events();
+  if (renderer && texture) {
+    SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);   // in step with the vertical blank (vsync)
+  }
+  wait_for_pacing();
+  if (end_requested) end_process();
+}
+
+void live_show_error_box(const std::string& title, const std::string& text) {
+  std::string t = latin1_to_utf8(title), m = latin1_to_utf8(text);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t.c_str(), m.c_str(), window) != 0)
+    std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
+}
+
+void live_poll_keyboard(bool* keys) {
+  if (on_main_thread()) pump_events();
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  for (SDL_Scancode sc : kMapped) {
+    int c = code_of(sc);
+    keys[c] = (state && state[sc]) || pressed_since_poll[c];
+    pressed_since_poll[c] = false;
+  }
+}
+
+void live_poll_mouse(int& x, int& y, bool& button) {
+  if (on_main_thread()) pump_events();
+  x += motion_x;
+  y += motion_y;
+  motion_x = motion_y = 0;
+  button = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0 || clicked_since_poll;
+  clicked_since_poll = false;
+}
+
+void live_sound_start(int n, Mix_Chunk* chunk, int looped) {
+  if (!mixer_open || n < 0 || n >= kMixChannels) return;
+  Mix_PlayChannel(n, chunk, looped ? -1 : 0);
+}
+
+void live_sound_halt(int n) {
+  if (mixer_open && n < kMixChannels) Mix_HaltChannel(n);
+}
+
+void live_sound_volume(int n, int percent) {
+  if (!mixer_open || n >= kMixChannels) return;
+  // A linear amplitude: percent of full scale.
+  Mix_Volume(n, (percent * MIX_MAX_VOLUME + 50) / 100);
+}
+
+void live_sound_release_channel(int n) {
+  if (mixer_open && n >= 0 && n < kMixChannels) Mix_HaltChannel(n);
+}
+
+void live_release_all() {
+  if (mixer_open) Mix_HaltChannel(-1);
+  reset_sounds();
+  if (mixer_open) {
+    Mix_CloseAudio();
+    mixer_open = false;
+  }
+  Mix_Quit();
+  clear_pictures();
+  reset_text();
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+  video_up = audio_up = false;
+}
+
+}  // namespace plat
+
+namespace driver {
+
+void run_live(void (*entry)()) {
+  using namespace plat;
+  mode = Mode::Live;
+  set_main_thread();
+  working_dir.clear();
+  seed_random(std::random_device{}() ^
+              static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  SDL_SetMainReady();
+  entry();
+  end_process();
+}
+
+}  // namespace driver

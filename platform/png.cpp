@@ -1,0 +1,126 @@
+// PNG decoding (libpng, read from memory) and the screenshot writer.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/internal.h"
+
+namespace plat {
+
+namespace {
+struct MemoryReader {
+  const std::vector<uint8_t>* bytes;
+  size_t pos;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t count) {
+  auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  if (r->bytes->size() - r->pos < count) png_error(png, "truncated");
+  std::memcpy(out, r->bytes->data() + r->pos, count);
+  r->pos += count;
+}
+
+void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void on_warning(png_structp, png_const_charp) {}
+
+constexpr png_uint_32 kMaxSide = 16384;
+}  // namespace
+
+bool decode_png(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
+                std::vector<uint32_t>& px_out) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  MemoryReader reader{&bytes, 0};
+  // Everything libpng may jump out of keeps its storage outside this frame's locals
+  // that change after setjmp, so the jump leaves nothing undefined behind.
+  struct Buffers {
+    std::vector<uint8_t> rgba;
+    std::vector<png_bytep> rows;
+  };
+  const auto buffers = std::make_unique<Buffers>();
+  auto& rgba = buffers->rgba;
+  auto& rows = buffers->rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &reader, read_from_memory);
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_read_info(png, info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colour_type = 0, interlace = 0;
+  png_get_IHDR(png, info, &w, &h, &depth, &colour_type, &interlace, nullptr, nullptr);
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+    if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    png_set_gray_to_rgb(png);
+  }
+  if (depth == 16) png_set_strip_16(png);
+  // The image's own alpha (and tRNS) is not used: every pixel is opaque, and the
+  // picture's key colour decides transparency.
+  if (colour_type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "layout");
+  rgba.resize(static_cast<size_t>(w) * h * 4);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+
+  px_out.resize(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < px_out.size(); ++i) {
+    const uint8_t* p = &rgba[i * 4];
+    px_out[i] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  w_out = static_cast<int>(w);
+  h_out = static_cast<int>(h);
+  return true;
+}
+
+bool encode_png(const std::string& path, int w, int h, const uint32_t* px) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = px[static_cast<size_t>(y) * w + x];
+      row[x * 3] = (v >> 16) & 0xFF;
+      row[x * 3 + 1] = (v >> 8) & 0xFF;
+      row[x * 3 + 2] = v & 0xFF;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+}  // namespace plat
