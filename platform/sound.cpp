@@ -32,19 +32,8 @@ size_t mem_read(void* out, size_t size, size_t count, void* source) {
   return n / size;
 }
 
-int mem_seek(void* source, ogg_int64_t offset, int whence) {
-  auto* m = static_cast<MemoryFile*>(source);
-  int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m->pos)
-                                                           : static_cast<int64_t>(m->bytes->size());
-  int64_t target = base + offset;
-  if (target < 0 || target > static_cast<int64_t>(m->bytes->size())) return -1;
-  m->pos = static_cast<size_t>(target);
-  return 0;
-}
-
-long mem_tell(void* source) { return static_cast<long>(static_cast<MemoryFile*>(source)->pos); }
-
-const ov_callbacks kCallbacks = {mem_read, mem_seek, nullptr, mem_tell};
+// Read as a stream (no seeking): a file cut short still plays up to the cut.
+const ov_callbacks kCallbacks = {mem_read, nullptr, nullptr, nullptr};
 
 struct Sound {
   Pcm pcm;                       // as decoded (the scripted driver keeps it empty)

@@ -1,0 +1,189 @@
+// PNG decoding of the kinds of file a picture may be, made here with libpng.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csetjmp>
+
+#include "helpers.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Writes a 5 x 4 PNG whose pixel (x, y) has the colour colour_at(x, y) (0xRRGGBB),
+// in the given colour type, bit depth and interlacing.
+uint32_t colour_at(int x, int y) {
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x336699};
+  return colours[(x + 2 * y) % 6];
+}
+uint8_t grey_at(int x, int y) { return static_cast<uint8_t>((x * 50 + y * 10) & 0xFF); }
+
+constexpr int kW = 5, kH = 4;
+
+void append(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void no_flush(png_structp) {}
+
+std::vector<uint8_t> make_png(int colour_type, int depth, bool interlaced) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    ADD_FAILURE() << "could not write the test PNG";
+    return {};
+  }
+  png_set_write_fn(png, &out, append, no_flush);
+  png_set_IHDR(png, info, kW, kH, depth, colour_type,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[6];
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) {
+    for (int i = 0; i < 6; ++i) {
+      uint32_t c = colour_at(i % 6, 0);
+      // colour_at(i, 0) walks the six colours in order
+      palette[i] = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+                    static_cast<png_byte>(c)};
+    }
+    png_set_PLTE(png, info, palette, 6);
+  }
+  png_write_info(png, info);
+  const int channels = colour_type == PNG_COLOR_TYPE_RGB          ? 3
+                       : colour_type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                       : colour_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                  : 1;
+  const int bytes_per_sample = depth == 16 ? 2 : 1;
+  std::vector<std::vector<uint8_t>> rows(kH, std::vector<uint8_t>(kW * channels * bytes_per_sample + 8));
+  for (int y = 0; y < kH; ++y) {
+    std::vector<uint8_t>& row = rows[y];
+    for (int x = 0; x < kW; ++x) {
+      uint32_t c = colour_at(x, y);
+      uint8_t samples[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                            static_cast<uint8_t>(c), 0x10};   // alpha: almost transparent
+      if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        samples[0] = grey_at(x, y);
+        samples[1] = 0x10;
+      }
+      if (colour_type == PNG_COLOR_TYPE_PALETTE) {
+        row[x] = static_cast<uint8_t>((x + 2 * y) % 6);
+        continue;
+      }
+      for (int ch = 0; ch < channels; ++ch) {
+        if (depth == 16) {
+          row[(x * channels + ch) * 2] = samples[ch];
+          row[(x * channels + ch) * 2 + 1] = 0x7F;   // low byte, dropped by the reduction
+        } else {
+          row[x * channels + ch] = samples[ch];
+        }
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+struct PngCase {
+  const char* name;
+  int colour_type, depth;
+  bool interlaced;
+  bool grey;
+};
+
+TEST(DecodePng, KindsOfImage) {
+  const PngCase cases[] = {
+      {"RGB 8", PNG_COLOR_TYPE_RGB, 8, false, false},
+      {"RGB 16", PNG_COLOR_TYPE_RGB, 16, false, false},
+      {"RGB interlaced", PNG_COLOR_TYPE_RGB, 8, true, false},
+      {"RGBA: alpha ignored", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+      {"RGBA 16 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false},
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, false, false},
+      {"palette interlaced", PNG_COLOR_TYPE_PALETTE, 8, true, false},
+      {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false, true},
+      {"grey 16", PNG_COLOR_TYPE_GRAY, 16, false, true},
+      {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, true, true},
+  };
+  for (const PngCase& c : cases) {
+    std::vector<uint8_t> bytes = make_png(c.colour_type, c.depth, c.interlaced);
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(plat::decode_png(bytes, w, h, px)) << c.name;
+    ASSERT_EQ(w, kW) << c.name;
+    ASSERT_EQ(h, kH) << c.name;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        uint32_t g = grey_at(x, y);
+        uint32_t want = c.grey ? (g << 16 | g << 8 | g) : colour_at(x, y);
+        EXPECT_EQ(px[y * kW + x], want) << c.name << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(DecodePng, LowBitDepthGreyExpands) {
+  // 1-bit grey: 0 is black, 1 is white.
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  png_set_write_fn(png, &out, append, no_flush);
+  png_set_IHDR(png, info, 8, 1, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_byte row[1] = {0xA0};   // 1010 0000
+  png_write_row(png, row);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(plat::decode_png(out, w, h, px));
+  EXPECT_EQ(px, (std::vector<uint32_t>{0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0, 0, 0}));
+}
+
+TEST(DecodePng, DamagedFilesLoadNothing) {
+  const std::vector<uint8_t> good = make_png(PNG_COLOR_TYPE_RGB, 8, false);
+  std::vector<uint8_t> flipped = good;
+  flipped[flipped.size() / 2] ^= 0xFF;   // breaks the image data's checksum
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
+      {"truncated in the header", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
+      {"truncated in the data", std::vector<uint8_t>(good.begin(), good.end() - 30)},
+      {"damaged data", flipped},
+      {"not a PNG", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    EXPECT_FALSE(plat::decode_png(c.bytes, w, h, px)) << c.name;
+  }
+}
+
+TEST(LoadSpriteFile, MissingOrDamagedLeavesTheNumberEmpty) {
+  test::TempDir dir;
+  const std::vector<uint8_t> good = make_png(PNG_COLOR_TYPE_RGB, 8, false);
+  dir.write("good.png", good);
+  dir.write("bad.png", std::vector<uint8_t>(good.begin(), good.begin() + 40));
+  ASSERT_EQ(load_sprite_file(120, dir.file("good.png"), 0), 1);
+  EXPECT_EQ(sprite_loaded(120), 1);
+  EXPECT_EQ(sprite_pixel_width(120), kW);
+  EXPECT_EQ(sprite_pixel_height(120), kH);
+  // A failed load under a number in use frees the old picture.
+  EXPECT_EQ(load_sprite_file(120, dir.file("bad.png"), 0), 0);
+  EXPECT_EQ(sprite_loaded(120), 0);
+  EXPECT_EQ(sprite_pixel_width(120), 0);
+  EXPECT_EQ(load_sprite_file(121, dir.file("missing.png"), 1), 0);
+  EXPECT_EQ(load_sprite_file(122, dir.str(), 0), 0);
+  EXPECT_EQ(make_alpha_sprite(121), 0);
+  plat::clear_pictures();
+}
+
+}  // namespace
