@@ -3,10 +3,12 @@
 #include <png.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/level_grid.h"
 #include "engine/play_loop.h"
 #include "engine/world_draw.h"
+#include "shell/save_file.h"
 #include "shell/screens.h"
 
 namespace wfx {
@@ -142,6 +144,12 @@ const Text* text(std::string_view name) {
 }
 
 const int32_t stop_sounds[] = {101, 102, 103, 104, 105};
+int32_t* const save_fields[] = {&player.scroll_x, &player.scroll_y, &player.facing_right,
+                                &player.player_sprite};
+
+std::filesystem::path appdata_dir() {
+  return std::filesystem::path(MORVASK_BINARY_DIR) / "test-data" / "world-fixture-appdata";
+}
 
 int64_t frames_started = 0;
 
@@ -177,6 +185,7 @@ void play_screen() {
   level.start_scroll_y = s.start_y;
   level.music_sound = 102;
   level.escape_stop_sounds = stop_sounds;
+  level.save_fields = save_fields;
   level.variables = {int_starts, {}, start_values};
   level.scenery_items = s.scenery;
   level.lighting = lighting;
@@ -230,6 +239,9 @@ driver::RunResult run(Setup& setup) {
   frames_started = 0;
   driver::ScriptedConfig config;
   config.data_dir = data_dir();
+  std::filesystem::create_directories(appdata_dir() / "Quenlit" / "Morvask");
+  std::filesystem::remove(save_file());
+  config.appdata_dir = appdata_dir().string();
   config.max_frames = setup.max_frames;
   config.seed = setup.seed;
   config.shots = setup.shots;
@@ -241,6 +253,18 @@ driver::RunResult run(Setup& setup) {
   driver::RunResult result = driver::run_scripted(config, entry);
   current = nullptr;
   return result;
+}
+
+std::string save_file() {
+  return (appdata_dir() / "Quenlit" / "Morvask" / "Spielstand.mvk").string();
+}
+
+int32_t saved_field(int k) {
+  std::ifstream in(save_file(), std::ios::binary);
+  if (!in) return -1;
+  std::string line;
+  std::getline(in, line);
+  return save_field_value(line, k);
 }
 
 const std::vector<std::string>& sounds() { return driver::scripted_sound_log(); }

@@ -114,6 +114,12 @@ const std::vector<std::string>& sounds();
 void press(int key);
 void release(int key);
 
+// The save file of the fixture's application-data folder (removed before every run).
+std::string save_file();
+// Field k (1-based) of the save file's line, or -1 when there is no save file. The
+// fixture saves scroll_x, scroll_y, facing_right, player_sprite as fields 3..6.
+int32_t saved_field(int k);
+
 // The folder holding the test pictures (written on first use).
 const std::string& data_dir();
 
