@@ -146,3 +146,15 @@ driver::RunResult run_in_game(const fs::path& appdata, std::function<void()> bod
 }
 
 }  // namespace shell_test
+
+namespace shell_test {
+
+bool previous_frame_sound(const std::string& op) {
+  for (const std::string& s : driver::scripted_sound_log())
+    if (s == op) return true;
+  return false;
+}
+
+uint32_t pixel(int x, int y) { return driver::scripted_pixel(x, y) & 0xFFFFFF; }
+
+}  // namespace shell_test

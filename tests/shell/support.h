@@ -73,3 +73,29 @@ driver::RunResult run_in_game(const fs::path& appdata, std::function<void()> bod
 driver::ScriptedConfig config_for(const FixtureData& data, const fs::path& appdata);
 
 }  // namespace shell_test
+
+namespace shell_test {
+
+// The shell's screen state, read by the tests between frames.
+}  // namespace shell_test
+
+extern int32_t menu_fade_alpha, menu_choice_pending, menu_choice, menu_logo_alpha,
+    menu_logo_falling;
+extern int32_t logo_size, logo_alpha, intro_frame, letter_brightness[7];
+extern int32_t shown_length[18], typewriter_tick, diary_line, diary_overlay_alpha,
+    diary_overlay_rising, diary_done, diary_music_volume;
+extern int32_t credits_phase, credits_fade_alpha, credits_picture, credits_music_volume;
+
+namespace shell_test {
+
+// Input for the frame being presented (applied to the polls of this frame).
+inline void hold_key(int key, bool down) { driver::scripted_key(key, down); }
+inline void point_at(int x, int y) { driver::scripted_mouse_move(x, y); }
+inline void hold_button(bool down) { driver::scripted_mouse_button(down); }
+
+// True when the frame before the one being presented made the sound operation.
+bool previous_frame_sound(const std::string& op);
+
+uint32_t pixel(int x, int y);  // of the frame being presented, 0xRRGGBB
+
+}  // namespace shell_test

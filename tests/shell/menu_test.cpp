@@ -1,0 +1,291 @@
+// The main menu, frame by frame: button areas, choosing, the fade, the logo pulse, and
+// many round trips through a level start.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <vector>
+
+#include "shell/handover.h"
+#include "shell/screen_list.h"
+#include "shell/screens.h"
+#include "support.h"
+
+namespace {
+
+using namespace shell_test;
+
+constexpr int button_tops[3] = {215, 275, 335};
+// A spot of each button that neither its label nor the pointer covers.
+int probe_y(int button) { return button_tops[button] + 45; }
+constexpr int probe_x = 495;
+
+struct MenuTest : ::testing::Test {
+  FixtureData data;
+  TempDir appdata;
+  driver::ScriptedConfig config(int64_t max_frames) const {
+    driver::ScriptedConfig c = config_for(data, appdata.path());
+    c.max_frames = max_frames;
+    return c;
+  }
+  void write_save(const std::string& line) { write_bytes(save_path(appdata.path()), line); }
+};
+
+std::string save_line_for_level(int level) {
+  auto field = [](int v) {
+    std::string d = std::to_string(v);
+    return std::string(10 - d.size(), '0') + d;
+  };
+  return field(level + 800) + field(level) + field(800);
+}
+
+int red(uint32_t rgb) { return (rgb >> 16) & 0xFF; }
+
+TEST_F(MenuTest, ThePointerHighlightsAButtonOnItsAreaBordersAndNotOneOutside) {
+  struct Probe {
+    int x, y;
+    int lit;  // button 1..3, or 0 for none
+  };
+  const Probe probes[] = {
+      {300, 215, 1}, {500, 265, 1}, {300, 265, 1}, {500, 215, 1}, {299, 240, 0},
+      {400, 214, 0}, {501, 240, 0}, {400, 266, 0}, {400, 274, 0}, {400, 275, 2},
+      {500, 325, 2}, {400, 326, 0}, {300, 335, 3}, {500, 385, 3}, {400, 386, 0},
+      {0, 0, 0},
+  };
+  const int count = static_cast<int>(std::size(probes));
+  int checked = 0;
+  run_game(&data.expectation, config(count + 3), [&](int64_t n) {
+    // A pointer set for frame n is polled in frame n, drawn in frame n + 1 and
+    // presented with frame n + 2.
+    if (n >= 2 && n - 2 < count) {
+      const Probe& p = probes[n - 2];
+      for (int b = 0; b < 3; ++b) {
+        const uint32_t expected = (p.lit == b + 1) ? highlight_rgb : button_rgb;
+        EXPECT_EQ(pixel(probe_x, probe_y(b)), expected)
+            << "pointer (" << p.x << "," << p.y << ") button " << b + 1;
+      }
+      ++checked;
+    }
+    if (n < count) point_at(probes[n].x, probes[n].y);
+    return true;
+  });
+  EXPECT_EQ(checked, count);
+}
+
+// Finds pixels of exactly one colour inside a label's box.
+bool label_has_colour(int x, int y, uint32_t rgb) {
+  for (int yy = y; yy < y + 20; ++yy)
+    for (int xx = x; xx < x + 100; ++xx)
+      if (pixel(xx, yy) == rgb) return true;
+  return false;
+}
+
+TEST_F(MenuTest, ContinueIsGreyAndInertWithoutASave) {
+  bool grey = false, black = false, clicked = false;
+  const auto result = run_game(&data.expectation, config(40), [&](int64_t n) {
+    if (n == 3) {
+      grey = label_has_colour(360, 230, 0x646464);
+      black = label_has_colour(360, 230, 0x000000);
+    }
+    if (n == 5) {
+      point_at(400, 240);
+      hold_button(true);
+    }
+    if (n > 5 && (menu_choice_pending != 0 || previous_frame_sound("start 3 once"))) clicked = true;
+    return true;
+  });
+  EXPECT_EQ(result.frames, 40);
+  EXPECT_TRUE(grey);
+  EXPECT_FALSE(black);
+  EXPECT_FALSE(clicked);
+}
+
+TEST_F(MenuTest, ASaveThatNamesNoLevelBringsTheMenuBackAfterTheFade) {
+  write_save("");  // empty: passes the start-up check, exists, names level 0
+  int64_t click = -1;
+  bool black_label = false, back_in_view = false, music_again = false, left_menu = false;
+  run_game(&data.expectation, config(400), [&](int64_t n) {
+    if (n == 3) black_label = label_has_colour(360, 230, 0x000000);
+    if (n == 5) {
+      point_at(400, 240);
+      hold_button(true);
+    }
+    if (n == 6) hold_button(false);
+    if (click < 0 && previous_frame_sound("start 3 once")) click = n - 1;
+    if (current_screen() != run_main_menu) left_menu = true;
+    // The choice is carried out in the click's 256th frame.
+    if (click >= 0 && n == click + 256) {
+      music_again = previous_frame_sound("start 1 loop");
+      back_in_view = menu_fade_alpha == 0 && menu_choice_pending == 0 && menu_choice == 0 &&
+                     continue_requested == 0;
+    }
+    return true;
+  });
+  EXPECT_TRUE(black_label);
+  ASSERT_GE(click, 0);
+  EXPECT_FALSE(left_menu);
+  EXPECT_TRUE(music_again);
+  EXPECT_TRUE(back_in_view);
+}
+
+TEST_F(MenuTest, AHeldButtonDraggedOntoQuitChoosesItAndTheFadeTakes256Frames) {
+  int64_t click = -1;
+  std::vector<int32_t> fade;  // menu_fade_alpha as each frame starts
+  const auto result = run_game(&data.expectation, config(1000), [&](int64_t n) {
+    fade.push_back(menu_fade_alpha);
+    if (n == 2) {
+      point_at(100, 100);
+      hold_button(true);
+    }
+    if (n == 10) point_at(400, 350);
+    if (click < 0 && previous_frame_sound("start 3 once")) {
+      click = n - 1;
+      EXPECT_TRUE(previous_frame_sound("halt 1"));
+      EXPECT_EQ(menu_choice, 3);
+      EXPECT_EQ(menu_choice_pending, 1);
+    }
+    return true;
+  });
+  // Polled in frame 10, chosen in frame 11.
+  EXPECT_EQ(click, 11);
+  ASSERT_GE(click, 0);
+  EXPECT_TRUE(result.ended_by_program);
+  EXPECT_EQ(result.exit_code, 0);
+  // The click's frame draws the overlay at 0, the 256th frame draws it at 255 and ends.
+  EXPECT_EQ(result.frames, click + 256);
+  for (int k = 0; k <= 255 && click + k < static_cast<int64_t>(fade.size()); ++k)
+    EXPECT_EQ(fade[click + k], k) << "frame " << click + k;
+}
+
+TEST_F(MenuTest, WhileFadingClicksAndEscapeAreIgnoredButTheHighlightFollows) {
+  int64_t click = -1;
+  bool choice_kept = true, extra_click_sound = false, highlight_followed = false;
+  bool menu_until_255 = false, intro_after_256 = false, black_first_frame = false;
+  run_game(&data.expectation, config(600), [&](int64_t n) {
+    if (n == 2) {
+      point_at(400, 300);
+      hold_button(true);
+    }
+    if (n == 4) hold_button(false);
+    if (click < 0 && previous_frame_sound("start 3 once")) {
+      click = n - 1;
+      return true;
+    }
+    if (click < 0) return true;
+    const int64_t k = n - click;
+    if (k <= 255) {
+      if (menu_choice != 2 || menu_choice_pending != 1) choice_kept = false;
+      if (previous_frame_sound("start 3 once")) extra_click_sound = true;
+    }
+    if (k == 30) hold_key(KEY_ESCAPE, true);
+    if (k == 31) hold_key(KEY_ESCAPE, false);
+    if (k == 60) {
+      point_at(400, 350);
+      hold_button(true);
+    }
+    if (k == 64) {
+      highlight_followed =
+          red(pixel(probe_x, probe_y(2))) > red(pixel(probe_x, probe_y(1)));
+      hold_button(false);
+    }
+    if (k == 255) menu_until_255 = current_screen() == run_main_menu;
+    if (k == 256) {
+      intro_after_256 = current_screen() == run_logo_intro;
+      // The first frame the next screen presents is the menu under the full overlay.
+      black_first_frame = pixel(400, 350) == 0x010101 && pixel(10, 10) == 0x010101 &&
+                          pixel(probe_x, probe_y(2)) == 0x010101;
+    }
+    return k < 258;
+  });
+  ASSERT_GE(click, 0);
+  EXPECT_TRUE(choice_kept);
+  EXPECT_FALSE(extra_click_sound);
+  EXPECT_TRUE(highlight_followed);
+  EXPECT_TRUE(menu_until_255);
+  EXPECT_TRUE(intro_after_256);
+  EXPECT_TRUE(black_first_frame);
+}
+
+// Drives the menu into a level start ("Fortsetzen") and back with Escape, counting
+// round trips; watch is called at every menu frame.
+struct RoundTrips {
+  int trips = 0;
+  int wanted = 0;
+  int64_t escape_at = -1;
+  bool pressed = false;
+  std::function<void(int64_t)> watch;
+
+  bool operator()(int64_t n) {
+    ScreenFn screen = current_screen();
+    if (screen == run_main_menu) {
+      if (watch) watch(n);
+      escape_at = -1;
+      if (menu_choice_pending == 0 && !pressed) {
+        if (trips == wanted) return false;
+        point_at(400, 240);
+        hold_button(true);
+        pressed = true;
+      } else if (pressed) {
+        hold_button(false);
+        if (menu_choice_pending == 1) pressed = false;
+      }
+    } else {
+      if (escape_at < 0) {
+        escape_at = n;
+        ++trips;
+        hold_key(KEY_ESCAPE, true);
+      } else if (n == escape_at + 1) {
+        hold_key(KEY_ESCAPE, false);
+      }
+    }
+    return true;
+  }
+};
+
+TEST_F(MenuTest, TheLogoPulseRunsA312FrameCycleAcrossMenuEntries) {
+  write_save(save_line_for_level(2));
+  std::vector<int32_t> drawn;
+  RoundTrips trips;
+  trips.wanted = 3;
+  trips.watch = [&](int64_t) { drawn.push_back(menu_logo_alpha); };
+  run_game(&data.expectation, config(5000), std::ref(trips));
+  EXPECT_EQ(trips.trips, 3);
+  ASSERT_GT(drawn.size(), 312u * 2);
+  EXPECT_EQ(drawn.front(), 100);
+  int at_top = 0;
+  for (size_t i = 0; i + 1 < drawn.size(); ++i) {
+    EXPECT_LE(std::abs(drawn[i + 1] - drawn[i]), 1) << i;
+    EXPECT_GE(drawn[i], 100);
+    EXPECT_LE(drawn[i], 255);
+    if (i + 312 < drawn.size()) {
+      EXPECT_EQ(drawn[i + 312], drawn[i]) << i;
+    }
+    if (i < 312 && drawn[i] == 255) ++at_top;
+  }
+  EXPECT_EQ(at_top, 2);
+}
+
+TEST_F(MenuTest, AThousandRoundTripsThroughALevelStartKeepStackAndMemory) {
+  write_save(save_line_for_level(1));
+  // Without the full-screen pictures the many frames run quickly; what is measured here
+  // is the hand-over, not the drawing.
+  for (int n : {1, 2, 34, 36}) fs::remove(data.picture(n));
+  uintptr_t stack_low = UINTPTR_MAX, stack_high = 0;
+  size_t heap_early = 0, heap_late = 0;
+  RoundTrips trips;
+  trips.wanted = 1000;
+  trips.watch = [&](int64_t) {
+    int here = 0;
+    const auto address = reinterpret_cast<uintptr_t>(&here);
+    stack_low = std::min(stack_low, address);
+    stack_high = std::max(stack_high, address);
+    if (menu_choice_pending == 0 && trips.trips == 10) heap_early = mallinfo2().uordblks;
+    if (menu_choice_pending == 0 && trips.trips == 1000) heap_late = mallinfo2().uordblks;
+  };
+  run_game(&data.expectation, config(1000 * 270 + 1000), std::ref(trips));
+  EXPECT_EQ(trips.trips, 1000);
+  EXPECT_EQ(stack_low, stack_high);
+  ASSERT_GT(heap_early, 0u);
+  EXPECT_LE(heap_late, heap_early + 64 * 1024);
+}
+
+}  // namespace
