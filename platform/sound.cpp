@@ -27,6 +27,7 @@ size_t mem_read(void* out, size_t size, size_t count, void* source) {
   size_t want = size * count;
   size_t left = m->bytes->size() - m->pos;
   size_t n = std::min(want, left) / size * size;
+  if (n == 0) return 0;
   std::memcpy(out, m->bytes->data() + m->pos, n);
   m->pos += n;
   return n / size;

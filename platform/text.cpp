@@ -32,6 +32,7 @@ std::map<int, std::shared_ptr<Font>> fonts;
 std::shared_ptr<Font> default_font;
 int next_font_id = 1;
 bool ttf_ready = false;
+bool fontconfig_used = false;
 
 // Text drawing state.
 std::shared_ptr<Font> current;
@@ -48,6 +49,7 @@ bool ensure_ttf() {
 // Resolves a face name through fontconfig to a font file (and face index).
 bool find_face(const std::string& face, bool bold, bool italic, std::string& file, int& index,
                bool& is_bold, bool& is_italic) {
+  fontconfig_used = true;
   FcPattern* pat = FcPatternCreate();
   if (!pat) return false;
   FcPatternAddString(pat, FC_FAMILY,
@@ -194,6 +196,10 @@ void reset_text() {
   if (ttf_ready) {
     TTF_Quit();
     ttf_ready = false;
+  }
+  if (fontconfig_used) {
+    FcFini();   // fontconfig's own caches; the next lookup sets them up again
+    fontconfig_used = false;
   }
 }
 
