@@ -1,0 +1,82 @@
+#include "route_levels.h"
+
+#include <string>
+
+using namespace route;
+
+namespace {
+
+std::string du(int k) { return "door_usable[" + std::to_string(k) + "]"; }
+std::string bo(int k) { return "barrier_on[" + std::to_string(k) + "]"; }
+
+}  // namespace
+
+Level level1_route_level() {
+  Level l;
+  l.number = 1;
+  l.grid = read_grid("levels/level1/grid.txt");
+  l.start_x = 800;
+  l.start_y = 1575;
+  l.start_facing_right = true;
+  using A = DoorAction;
+  l.doors = {
+      {5350, 1575, {du(4)}, A::horizontal, 5600}, {5600, 1575, {du(5)}, A::horizontal, 5350},
+      {6150, 1575, {du(6)}, A::exit, 0},          {1500, 2175, {du(8)}, A::vertical, 1555},
+      {4050, 2475, {du(9)}, A::horizontal, 4700}, {4700, 2475, {du(10)}, A::horizontal, 4050},
+      {3150, 2775, {du(11)}, A::horizontal, 3400}, {3400, 2775, {du(12)}, A::horizontal, 3150},
+      {4050, 2775, {du(13)}, A::horizontal, 4300}, {4300, 2775, {du(14)}, A::horizontal, 4050},
+  };
+  const int start[14] = {0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1};
+  for (int k = 1; k <= 14; ++k) l.variables[du(k)] = start[k - 1];
+  for (int k = 1; k <= 3; ++k) l.variables[bo(k)] = 1;
+  l.variables["ball_release_1"] = 0;
+  l.variables["ball_release_2"] = 0;
+  l.variables["music_state"] = 0;
+  l.closed_after_passage = {du(8), du(3)};
+  l.levers = {
+      {1, 1850, 1275, {{du(4), 1, ""}, {"ball_release_2", 1, ""}, {"music_state", 1, ""}}},
+      {104, 4700, 1575, {}},
+      {2, 3050, 1875, {{du(12), 1, ""}}},
+      {5, 5050, 2175, {{du(9), 1, ""}}},
+      {4, 4650, 2175, {{bo(2), 0, ""}}},
+      {3, 800, 2175,
+       {{du(8), 1, "ball_release_1"}, {du(3), 1, "ball_release_1"},
+        {"ball_release_1", 1, "ball_release_1"}, {bo(3), 0, ""}, {"music_state", 1, ""}}},
+      {101, 3200, 2175, {}},
+      {6, 2350, 2775, {{bo(1), 0, ""}, {du(13), 1, ""}}},
+      {102, 850, 2475, {}},
+      {103, 5000, 2775, {}},
+  };
+  l.barriers = {{4500, 2300, bo(1)}, {4600, 2300, bo(2)}, {4700, 2300, bo(3)}};
+  return l;
+}
+
+Level level2_route_level() {
+  Level l;
+  l.number = 2;
+  l.grid = read_grid("levels/level2/grid.txt");
+  l.start_x = 800;
+  l.start_y = 1575;
+  l.start_facing_right = true;
+  using A = DoorAction;
+  l.doors = {
+      {6450, 1275, {du(1)}, A::exit, 0},          {2350, 1575, {du(2)}, A::vertical, 2455},
+      {2600, 1575, {du(3)}, A::vertical, 2155},   {2600, 2175, {du(4)}, A::vertical, 1555},
+      {2350, 2475, {du(5)}, A::vertical, 1555},   {4600, 2475, {du(7)}, A::horizontal, 3600},
+      {3600, 2475, {du(6)}, A::horizontal, 4600}, {1600, 2775, {du(8)}, A::horizontal, 2350},
+      {2350, 2775, {du(9)}, A::horizontal, 1600}, {3200, 2775, {du(10)}, A::horizontal, 3600},
+      {3600, 2775, {du(11)}, A::horizontal, 3200},
+  };
+  for (int k = 1; k <= 11; ++k) l.variables[du(k)] = (k == 1 || k == 10) ? 0 : 1;
+  for (int k = 1; k <= 13; ++k) l.variables[bo(k)] = 1;
+  l.levers = {
+      {3, 4600, 1575, {{du(1), 1, ""}}},   {1, 2300, 2175, {{du(10), 1, ""}}},
+      {103, 2700, 2175, {}},               {101, 3250, 2475, {}},
+      {2, 3000, 2775, {{bo(13), 0, ""}}},  {102, 3700, 2775, {}},
+  };
+  const int xs[12] = {1900, 1950, 2000, 2050, 2100, 2150, 2200, 2600, 2650, 2700, 2750, 3700};
+  const int flags[12] = {1, 2, 3, 4, 5, 10, 11, 6, 7, 8, 9, 13};
+  for (int i = 0; i < 12; ++i) l.barriers.push_back({xs[i], i == 11 ? 3200 : 2300, bo(flags[i])});
+  l.timers = {{100, bo(1), {bo(1), bo(2), bo(3), bo(4), bo(5), bo(10), bo(11), bo(12), bo(6), bo(7), bo(8), bo(9)}}};
+  return l;
+}
