@@ -1,84 +1,15 @@
 // Ogg Vorbis decoding of files encoded here, and the sound operations.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "helpers.h"
+#include "ogg_encode.h"
 #include "platform/driver.h"
 #include "platform/platform.h"
 
 namespace {
-
-// Encodes `seconds` of a sine wave of `hz` at `rate` with `channels` channels, with
-// some noise mixed in when asked (noise needs many more pages than a pure tone).
-std::vector<uint8_t> encode_sine(int rate, int channels, double seconds, double hz,
-                                 double noise = 0.0) {
-  uint32_t lcg = 1;
-  std::vector<uint8_t> out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
-    ADD_FAILURE() << "encoder set-up failed";
-    return out;
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 12345);
-  ogg_packet header, comment, code;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comment);
-  ogg_stream_packetin(&os, &code);
-  ogg_page page;
-  auto put_page = [&] { out.insert(out.end(), page.header, page.header + page.header_len);
-                        out.insert(out.end(), page.body, page.body + page.body_len); };
-  while (ogg_stream_flush(&os, &page)) put_page();
-
-  const long total = static_cast<long>(rate * seconds);
-  long done = 0;
-  bool eos = false;
-  while (!eos) {
-    const long chunk = std::min<long>(1024, total - done);
-    if (chunk > 0) {
-      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(chunk));
-      for (long i = 0; i < chunk; ++i) {
-        lcg = lcg * 1664525u + 1013904223u;
-        double n = noise * (static_cast<double>(lcg >> 8) / (1 << 24) - 0.5);
-        float v = static_cast<float>(0.5 * std::sin(2 * M_PI * hz * static_cast<double>(done + i) / rate) + n);
-        for (int ch = 0; ch < channels; ++ch) buf[ch][i] = v;
-      }
-      vorbis_analysis_wrote(&vd, static_cast<int>(chunk));
-      done += chunk;
-    } else {
-      vorbis_analysis_wrote(&vd, 0);
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &page)) {
-          put_page();
-          if (ogg_page_eos(&page)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
-}
 
 TEST(DecodeOgg, WholeFileIntoMemory) {
   struct Case {
@@ -87,7 +18,7 @@ TEST(DecodeOgg, WholeFileIntoMemory) {
   };
   const Case cases[] = {{44100, 2, 1.0, 440.0}, {22050, 1, 0.5, 1000.0}};
   for (const Case& c : cases) {
-    std::vector<uint8_t> file = encode_sine(c.rate, c.channels, c.seconds, c.hz);
+    std::vector<uint8_t> file = test::encode_sine(c.rate, c.channels, c.seconds, c.hz);
     plat::Pcm pcm;
     ASSERT_TRUE(plat::decode_ogg(file, pcm));
     EXPECT_EQ(pcm.rate, c.rate);
@@ -108,7 +39,7 @@ TEST(DecodeOgg, WholeFileIntoMemory) {
 }
 
 TEST(DecodeOgg, DamagedFiles) {
-  const std::vector<uint8_t> good = encode_sine(44100, 2, 3.0, 500.0, 0.4);
+  const std::vector<uint8_t> good = test::encode_sine(44100, 2, 3.0, 500.0, 0.4);
   std::vector<uint8_t> garbage(good.size());
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7919 >> 3);
   plat::Pcm pcm;
@@ -159,7 +90,7 @@ void sound_entry() {
 TEST(ScriptedSound, OperationsRecordedPerFrame) {
   test::TempDir dir;
   sound_dir = &dir;
-  dir.write("102.ogg", encode_sine(22050, 1, 0.2, 300.0));
+  dir.write("102.ogg", test::encode_sine(22050, 1, 0.2, 300.0));
   dir.write("103.ogg", std::string("OggS but not really a stream at all"));
   logs.clear();
   driver::ScriptedConfig config;
@@ -189,7 +120,7 @@ void release_entry() {
 TEST(ScriptedSound, LoadedAndReleased) {
   test::TempDir dir;
   sound_dir = &dir;
-  dir.write("5.ogg", encode_sine(22050, 2, 0.1, 300.0));
+  dir.write("5.ogg", test::encode_sine(22050, 2, 0.1, 300.0));
   driver::run_scripted({}, release_entry);
   EXPECT_EQ(loaded_before_release, 1);
   EXPECT_EQ(loaded_after_release, 0);

@@ -1,0 +1,75 @@
+// Live playback through SDL_mixer, captured with SDL's disk audio driver in a child
+// process: the volume percent is a linear amplitude, and a halted sound goes quiet.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "helpers.h"
+#include "ogg_encode.h"
+#include "platform/driver.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string sound_path;
+int volume_percent = 100;
+bool halt_after_start = false;
+
+void play_entry() {
+  if (!init_graphics() || !init_audio() || !open_fullscreen(800, 600, 32, "sound")) std::_Exit(3);
+  if (!load_sound_file(7, sound_path)) std::_Exit(4);
+  set_sound_volume_percent(7, volume_percent);
+  start_sound(7, 1);
+  if (halt_after_start) halt_sound(7);
+  for (int f = 0; f < 30; ++f) present_frame();
+  end_process();
+}
+
+// Plays the sound in a child process and answers the peak of what the mixer wrote
+// (1.0 = full scale), or -1 when nothing was written.
+double captured_peak(const std::string& capture) {
+  std::ifstream in(capture, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 2) return -1;
+  int peak = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+    peak = std::max(peak, std::abs(static_cast<int>(v)));
+  }
+  return peak / 32767.0;
+}
+
+TEST(LiveSound, VolumeIsALinearAmplitude) {
+  // Forked children see this test's temporary folder (a re-executed child would make
+  // a folder of its own); no other thread runs at this point.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempDir dir;
+  dir.write("tone.ogg", test::encode_sine(44100, 2, 1.0, 440.0));   // peak 0.5
+  sound_path = dir.file("tone.ogg");
+  struct Case {
+    int percent;
+    bool halt;
+    double peak;
+  };
+  const Case cases[] = {{100, false, 0.5}, {40, false, 0.2},  {250, false, 0.5},
+                        {0, false, 0.0},   {-10, false, 0.0}, {100, true, 0.0}};
+  for (const Case& c : cases) {
+    const std::string capture = dir.file("capture-" + std::to_string(c.percent) + (c.halt ? "h" : "") + ".raw");
+    volume_percent = c.percent;
+    halt_after_start = c.halt;
+    EXPECT_EXIT(
+        {
+          setenv("SDL_VIDEODRIVER", "dummy", 1);
+          setenv("SDL_AUDIODRIVER", "disk", 1);
+          setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+          driver::run_live(play_entry);
+        },
+        ::testing::ExitedWithCode(0), "");
+    double peak = captured_peak(capture);
+    ASSERT_GE(peak, 0.0) << c.percent;
+    EXPECT_NEAR(peak, c.peak, 0.04) << "volume " << c.percent << (c.halt ? " halted" : "");
+  }
+}
+
+}  // namespace
