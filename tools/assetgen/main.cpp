@@ -118,6 +118,87 @@ static void write_contact_sheets(const std::vector<PictureSpec>& specs,
   }
 }
 
+// Shows chosen pictures enlarged three times, keyed pixels as grey.
+static void write_zoom(const std::vector<PictureSpec>& specs, const std::map<int, Picture>& pics,
+                       const std::set<int>& which, const fs::path& dir) {
+  std::vector<const PictureSpec*> list;
+  for (const auto& s : specs)
+    if (which.count(s.n) && pics.count(s.n)) list.push_back(&s);
+  if (list.empty()) return;
+  int W = 0, H = 0;
+  for (auto* s : list) W += s->w * 3 + 6, H = std::max(H, s->h * 3 + 20);
+  Canvas sheet(W, H);
+  sheet.rect(0, 0, W, H, rgb255(70, 72, 80));
+  int x = 0;
+  for (auto* s : list) {
+    const Picture& p = pics.at(s->n);
+    for (int y = 0; y < p.h; ++y)
+      for (int xx = 0; xx < p.w; ++xx) {
+        int R = p.at(xx, y, 0), G = p.at(xx, y, 1), B = p.at(xx, y, 2);
+        bool key = s->kind == PictureKind::keyed && R == s->key[0] && G == s->key[1] && B == s->key[2];
+        if (key) continue;
+        sheet.rect(x + xx * 3, y * 3, 3, 3, rgb255(R, G, B));
+      }
+    sheet.text(x, H - 4, std::to_string(s->n), 12, rgb255(255, 255, 160));
+    x += s->w * 3 + 6;
+  }
+  write_png(to_opaque(sheet), (dir / "zoom.png").string());
+}
+
+// A storey of a level, put together from the pictures as the game draws it, with the
+// darkness and the lamp light over it.
+static void write_scene(const std::map<int, Picture>& pics, const fs::path& dir, int room, int wall,
+                        int strip, int door, const char* name) {
+  auto has = [&](int n) { return pics.count(n) > 0; };
+  for (int n : {room, wall, strip, door, 372, 375, 376, 403, 421, 101, 123, 122, 200, 199, 356})
+    if (!has(n)) return;
+  Canvas c(800, 600);
+  auto draw = [&](int n, int x, int y, bool keyed, int kr = 0, int kg = 0, int kb = 0, double add = -1) {
+    const Picture& p = pics.at(n);
+    c.map_pixels([](int, int, double&, double&, double&, double&) {});
+    cairo_surface_flush(c.surface());
+    for (int yy = 0; yy < p.h; ++yy)
+      for (int xx = 0; xx < p.w; ++xx) {
+        int X = x + xx, Y = y + yy;
+        if (X < 0 || Y < 0 || X >= 800 || Y >= 600) continue;
+        int R = p.at(xx, yy, 0), G = p.at(xx, yy, 1), B = p.at(xx, yy, 2);
+        if (keyed && R == kr && G == kg && B == kb) continue;
+        double r, g, b, a;
+        c.get(X, Y, r, g, b, a);
+        if (add >= 0) c.put(X, Y, std::min(1.0, r + R / 255.0 * add), std::min(1.0, g + G / 255.0 * add), std::min(1.0, b + B / 255.0 * add), 1);
+        else c.put(X, Y, R / 255.0, G / 255.0, B / 255.0, 1);
+      }
+    cairo_surface_mark_dirty(c.surface());
+  };
+  // The storey with scroll_y = 75 on screen: room y 200..424, strip at 425.
+  const int s = 75 - 175 + 175;  // the player's screen row origin: world s maps to screen 0
+  (void)s;
+  for (int x = 0; x < 800; x += 100)
+    for (int y = -100; y < 600; y += 100) draw(y < 300 && (x == 0 || x == 700) ? wall : room, x, y, false);
+  for (int x = 0; x < 800; x += 100) if (x != 500) draw(strip, x, 125 + 225, true);
+  for (int x = 0; x < 800; x += 100) if (x != 500) draw(strip, x, 125 + 525, true);
+  draw(500 < 800 ? wall : wall, 0, 0, false);
+  draw(372, 500, 325, true);
+  draw(door, 325 - 200, 150, true);
+  draw(200, 600, 175, true);
+  draw(199, 625, 275, true);
+  draw(403, 425, 275, true);
+  draw(356, 250, 225, true);
+  draw(375, 300, 175, true);
+  // Darkness, then the cones.
+  cairo_set_source_rgba(c.cr(), 0, 0, 0, 150 / 255.0);
+  cairo_paint(c.cr());
+  for (int pass = 0; pass < 5; ++pass) {
+    draw(376, 298 + pass % 2, 165 + pass, true, 0, 0, 0, 0.2 + 0.05 * pass);
+    draw(376, 315, 166 + pass, true, 0, 0, 0, 0.2);
+  }
+  draw(421, 325, 175, true);
+  draw(101, 150, 250, true, 248, 177, 248);
+  for (int k = 0; k < 3; ++k) draw(123, 230 + k * 5, 125, true, 0, 0, 0, 1.0);
+  draw(122, 230, 350, false);
+  write_png(to_opaque(c), (dir / name).string());
+}
+
 static std::string md_escape(const std::string& s) {
   std::string o;
   for (char c : s) o += (c == '|') ? '/' : c;
@@ -126,7 +207,7 @@ static std::string md_escape(const std::string& s) {
 
 int main(int argc, char** argv) {
   std::string data_dir, contact_dir;
-  std::set<int> want_pics, want_sounds;
+  std::set<int> want_pics, want_sounds, zoom;
   bool all_pics = true, all_sounds = true, catalog = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -140,6 +221,10 @@ int main(int argc, char** argv) {
     if (a == "--data") data_dir = need("--data");
     else if (a == "--contact") contact_dir = need("--contact");
     else if (a == "--catalog") catalog = true;
+    else if (a == "--zoom") {
+      bool dummy;
+      if (!parse_list(need("--zoom"), zoom, dummy)) return 2;
+    }
     else if (a == "--pictures") {
       if (!parse_list(need("--pictures"), want_pics, all_pics)) return 2;
     } else if (a == "--sounds") {
@@ -264,7 +349,14 @@ int main(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  if (keep) write_contact_sheets(specs, done, contact_dir);
+  if (keep) {
+    write_contact_sheets(specs, done, contact_dir);
+    write_zoom(specs, done, zoom, contact_dir);
+    write_scene(done, contact_dir, 350, 351, 347, 205, "scene-1.png");
+    write_scene(done, contact_dir, 129, 133, 134, 131, "scene-2.png");
+    write_scene(done, contact_dir, 248, 126, 127, 130, "scene-3.png");
+    write_scene(done, contact_dir, 249, 133, 257, 256, "scene-4.png");
+  }
 
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::fprintf(stderr, "assetgen: %zu pictures, %zu sounds in %.1f s\n", todo.size(),

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "assets.h"
@@ -118,7 +119,7 @@ Joints solve(const Pose& p) {
     if (p.view != View::side) sh.x += (k == 0 ? -8 : 8), sh.y += 2;
     if (p.view != View::side && p.hand_t[k]) {
       j.hand[k] = *p.hand_t[k];
-      j.elbow[k] = ik(sh, j.hand[k], kUpper, kFore, k == 0 ? 1 : -1);
+      j.elbow[k] = ik(sh, j.hand[k], kUpper, kFore, k == 0 ? -1 : 1);
     } else {
       double ua = p.arm[k].upper * kDeg;
       double fa = (p.arm[k].upper + p.arm[k].bend) * kDeg;
@@ -261,13 +262,58 @@ struct Bounds {
   double x0 = 20, x1 = 80, y0 = 75, y1 = 200;
 };
 
-void render(Canvas& c, const Pose& p, Bounds b) {
+struct Box {
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  void add(const Box& o) {
+    x0 = std::min(x0, o.x0), x1 = std::max(x1, o.x1), y0 = std::min(y0, o.y0), y1 = std::max(y1, o.y1);
+  }
+};
+
+// The box of the opaque pixels of a pose drawn without any fitting.
+Box measure(const Pose& p) {
+  Canvas c(300, 300);
+  cairo_translate(c.cr(), 100, 50);
+  draw_figure(c, p);
+  cairo_surface_flush(c.surface());
+  Box b;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x) {
+      double r, g, bl, a;
+      c.get(x, y, r, g, bl, a);
+      if (a >= 0.5) {
+        b.x0 = std::min(b.x0, x - 100.0), b.x1 = std::max(b.x1, x - 100.0 + 1);
+        b.y0 = std::min(b.y0, y - 50.0), b.y1 = std::max(b.y1, y - 50.0 + 1);
+      }
+    }
+  return b;
+}
+
+// Draws pose `p` so that the box `fit` (the union of the boxes of every frame of its
+// animation) lands inside `b`: shifted sideways to the middle, and squeezed a little where
+// it is too wide or too tall. The feet stay on the bottom row.
+void render(Canvas& c, const Pose& p, Bounds b, Box fit) {
+  double margin = 0.6;
+  double sx = std::min(1.0, (b.x1 - b.x0 - 2 * margin) / std::max(1.0, fit.x1 - fit.x0));
+  double sy = std::min(1.0, (200.0 - b.y0 - margin) / std::max(1.0, 200.0 - fit.y0));
+  double cx = (fit.x0 + fit.x1) / 2, tx = (b.x0 + b.x1) / 2;
   cairo_save(c.cr());
   cairo_rectangle(c.cr(), b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
   cairo_clip(c.cr());
+  cairo_translate(c.cr(), tx, 200);
+  cairo_scale(c.cr(), sx, sy);
+  cairo_translate(c.cr(), -cx, -200);
   draw_figure(c, p);
   cairo_restore(c.cr());
 }
+
+// An animation: its poses are fitted together, so the figure does not jump between frames.
+struct Anim {
+  std::vector<Pose> poses;
+  Box fit;
+  explicit Anim(std::vector<Pose> ps) : poses(std::move(ps)) {
+    for (const auto& p : poses) fit.add(measure(p));
+  }
+};
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 Pose blend(const Pose& a, const Pose& b, double t) {
@@ -332,12 +378,12 @@ Pose crouch(int k) {
   t = t * t * (3 - 2 * t);
   Pose a = standing();
   Pose b;
-  b.torso = 72;
-  b.head = 18;
-  b.leg[0] = {92, 158, 0};
-  b.leg[1] = {86, 150, 0};
-  b.arm[0] = {55, 40};
-  b.arm[1] = {48, 45};
+  b.torso = 62;
+  b.head = 40;
+  b.leg[0] = {104, 168, 0};
+  b.leg[1] = {98, 160, 0};
+  b.arm[0] = {70, 50};
+  b.arm[1] = {62, 55};
   b.hip_x = 30;
   Pose r = blend(a, b, t);
   return r;
@@ -350,8 +396,9 @@ Pose climb_pose(double up) {
   p.torso = 0;
   p.grounded = false;
   p.hip_y_override = 140;
-  p.hand_t[0] = P{36, 90 + 8 * up};
-  p.hand_t[1] = P{64, 98 - 8 * up};
+  // Hands on the two rails (the ladder stands in the body column, rails at x 29..36 and 64..71).
+  p.hand_t[0] = P{33, 96 + 12 * up};
+  p.hand_t[1] = P{67, 108 - 12 * up};
   p.foot_t[0] = P{41, 196 - 22 * (1 - up)};
   p.foot_t[1] = P{59, 196 - 22 * up};
   return p;
@@ -361,8 +408,8 @@ Pose grab(int k) {
   if (k <= 3) {
     Pose p = standing();
     double t = k / 3.0;
-    p.arm[0] = {lerp(4, 118, t), lerp(10, 20, t)};
-    p.arm[1] = {lerp(-4, 104, t), lerp(12, 28, t)};
+    p.arm[0] = {lerp(4, 122, t), lerp(10, 34, t)};
+    p.arm[1] = {lerp(-4, 112, t), lerp(12, 40, t)};
     p.torso = lerp(2, -2, t);
     return p;
   }
@@ -472,27 +519,45 @@ void add_pair(std::vector<PictureSpec>& out, int right, int left, const std::str
 
 void add_player_pictures(std::vector<PictureSpec>& out) {
   const Bounds body{20, 80, 75, 200}, ladder{25, 75, 75, 200}, low{20, 80, 150, 200};
+  auto anim = [](int n, auto f) {
+    std::vector<Pose> ps;
+    for (int i = 0; i < n; ++i) ps.push_back(f(i));
+    return std::make_shared<Anim>(std::move(ps));
+  };
+  auto walks = anim(18, walk), runs = anim(12, run), crouches = anim(7, crouch), grabs = anim(8, grab),
+       pulls = anim(5, pull);
+  // The standing picture is also the first walk picture: it is fitted with the walk.
   for (int i = 0; i < 18; ++i)
     add_pair(out, 421 + i, 439 + i, i == 0 ? "standing, first walk frame" : "walk frame " + std::to_string(i + 1) + " of 18",
-             [i, body](Canvas& c) { render(c, walk(i), body); });
+             [i, body, walks](Canvas& c) { render(c, walks->poses[size_t(i)], body, walks->fit); });
   for (int i = 0; i < 12; ++i)
     add_pair(out, 457 + i, 469 + i, i == 3 ? "run frame 4 of 12, also the running-jump pose" : "run frame " + std::to_string(i + 1) + " of 12",
-             [i, body](Canvas& c) { render(c, run(i), body); });
+             [i, body, runs](Canvas& c) { render(c, runs->poses[size_t(i)], body, runs->fit); });
   for (int k = 0; k < 7; ++k)
     add_pair(out, 481 + k, 488 + k, k == 6 ? "crouched (lowest)" : "crouch frame " + std::to_string(k + 1) + " of 7",
-             [k, body, low](Canvas& c) { render(c, crouch(k), k == 6 ? low : body); });
+             [k, body, low, crouches](Canvas& c) {
+               Box f = crouches->fit;
+               if (k == 6) f = measure(crouches->poses[6]), f.x0 = crouches->fit.x0, f.x1 = crouches->fit.x1;
+               render(c, crouches->poses[size_t(k)], k == 6 ? low : body, f);
+             });
   for (int k = 0; k < 8; ++k)
     add_pair(out, 495 + k, 503 + k, k == 7 ? "on the ladder" : "ladder grab frame " + std::to_string(k + 1) + " of 8",
-             [k, ladder](Canvas& c) { render(c, grab(k), ladder); });
+             [k, ladder, grabs](Canvas& c) {
+               // The side-view frames are fitted one by one, the back view as one set.
+               Box f;
+               if (k <= 3) f = measure(grabs->poses[size_t(k)]);
+               else for (int i = 4; i < 8; ++i) f.add(measure(grabs->poses[size_t(i)]));
+               render(c, grabs->poses[size_t(k)], ladder, f);
+             });
   for (int k = 0; k < 5; ++k)
     add_pair(out, 511 + k, 516 + k, "lever pull frame " + std::to_string(k + 1) + " of 5",
-             [k, body](Canvas& c) { render(c, pull(k), body); });
+             [k, body, pulls](Canvas& c) { render(c, pulls->poses[size_t(k)], body, pulls->fit); });
   for (int k = 0; k < 4; ++k) {
-    out.push_back(frame(521 + k, "spare idle pose", [k, body](Canvas& c) {
+    out.push_back(frame(521 + k, "spare idle pose", [k, body, walks](Canvas& c) {
       Pose p = standing();
       p.arm[0].upper += k;
       p.head = -2 + k;
-      render(c, p, body);
+      render(c, p, body, walks->fit);
     }));
   }
   // Into a door: a step, the turn, then the back view.
@@ -512,7 +577,7 @@ void add_player_pictures(std::vector<PictureSpec>& out) {
   };
   for (int k = 0; k < 6; ++k)
     add_pair(out, 525 + k, 531 + k, "stepping into a door, frame " + std::to_string(k + 1) + " of 6",
-             [k, into, body](Canvas& c) { render(c, into(k), body); });
+             [k, into, body, walks](Canvas& c) { render(c, into(k), body, k < 3 ? walks->fit : measure(into(k))); });
   auto outof = [](int k) {
     if (k >= 3) return walk(1 + (k - 3) * 2);
     Pose p;
@@ -526,18 +591,19 @@ void add_player_pictures(std::vector<PictureSpec>& out) {
   };
   for (int k = 0; k < 6; ++k)
     add_pair(out, 537 + k, 543 + k, "stepping out of a door, frame " + std::to_string(k + 1) + " of 6",
-             [k, outof, body](Canvas& c) { render(c, outof(k), body); });
+             [k, outof, body, walks](Canvas& c) { render(c, outof(k), body, k >= 3 ? walks->fit : measure(outof(k))); });
   for (int k = 0; k < 10; ++k) {
-    out.push_back(frame(549 + k, "spare idle pose", [k, body](Canvas& c) {
+    out.push_back(frame(549 + k, "spare idle pose", [k, body, walks](Canvas& c) {
       Pose p = standing();
       p.arm[1].upper -= k % 3;
       p.torso = 1 + (k % 4) * 0.5;
-      render(c, p, body);
+      render(c, p, body, walks->fit);
     }));
   }
+  auto falls = anim(10, fall);
   for (int k = 0; k < 10; ++k)
     add_pair(out, 559 + k, 569 + k, "falling frame " + std::to_string(k + 1) + " of 10",
-             [k, body](Canvas& c) { render(c, fall(k), body); });
+             [k, body, falls](Canvas& c) { render(c, falls->poses[size_t(k)], body, falls->fit); });
   // Through the door: the back view fading into the dark doorway, and out again.
   for (int k = 0; k < 15; ++k) {
     out.push_back(frame(579 + k, k == 0 ? "door passage start (set and advanced in one frame)" : "going through a door, frame " + std::to_string(k) + " of 14",
@@ -552,7 +618,7 @@ void add_player_pictures(std::vector<PictureSpec>& out) {
                           p.scale = 1.0 - 0.018 * k;
                           p.pivot = {50, 176};
                           p.bright = std::max(0.12, 1.0 - 0.062 * k);
-                          render(c, p, body);
+                          render(c, p, body, measure(p));
                         }));
     out.push_back(frame(594 + k, k == 0 ? "door passage end (set and advanced in one frame)" : "coming out of a door, frame " + std::to_string(k) + " of 14",
                         [k, body](Canvas& c) {
@@ -566,7 +632,7 @@ void add_player_pictures(std::vector<PictureSpec>& out) {
                           p.scale = 0.75 + 0.018 * k;
                           p.pivot = {50, 176};
                           p.bright = std::min(1.0, 0.12 + 0.062 * k);
-                          render(c, p, body);
+                          render(c, p, body, measure(p));
                         }));
   }
   for (int k = 0; k < 18; ++k)
@@ -574,7 +640,7 @@ void add_player_pictures(std::vector<PictureSpec>& out) {
       double b;
       Pose p = death(k, b);
       p.bright = b;
-      render(c, p, Bounds{0, 100, 75, 200});
+      render(c, p, Bounds{0, 100, 75, 200}, measure(p));
     });
 }
 

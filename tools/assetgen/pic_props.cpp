@@ -278,8 +278,7 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
   {
     auto s = prop(201, 50, 100, K::keyed, "decoration (level 1), key RGB(255,100,200)", "fuse box with a warning",
                   [](Canvas& c) {
-                    c.rect(0, 0, 50, 100, rgb255(255, 100, 200));
-                    c.rect(4, 8, 42, 70, kInk);
+                                        c.rect(4, 8, 42, 70, kInk);
                     c.vgradient(5, 9, 40, 68, rgb255(150, 154, 150), rgb255(100, 104, 100));
                     warning_triangle(c, 25, 34, 14, "!");
                     c.text_centered(25, 66, "STROM", 9, kInk, true);
@@ -292,8 +291,7 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
   {
     auto s = prop(202, 70, 90, K::keyed, "decoration (level 2), key RGB(255,100,200)", "torn poster \"VERMISST\"",
                   [](Canvas& c) {
-                    c.rect(0, 0, 70, 90, rgb255(255, 100, 200));
-                    c.rect(4, 4, 62, 80, rgb255(200, 192, 160));
+                                        c.rect(4, 4, 62, 80, rgb255(200, 192, 160));
                     c.grain(4, 4, 62, 80, 0.2, 5, 70, 202);
                     c.text_centered(35, 20, "VERMISST", 11, rgb255(140, 20, 20), true);
                     c.rect(18, 26, 34, 34, rgb255(90, 84, 70));
@@ -306,8 +304,9 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
                     cairo_line_to(c.cr(), 66, 90);
                     cairo_line_to(c.cr(), 50, 90);
                     cairo_close_path(c.cr());
-                    c.set(rgb255(255, 100, 200));
+                    cairo_set_operator(c.cr(), CAIRO_OPERATOR_CLEAR);
                     cairo_fill(c.cr());
+                    cairo_set_operator(c.cr(), CAIRO_OPERATOR_OVER);
                   });
     with_key(s, 255, 100, 200);
     out.push_back(s);
@@ -315,8 +314,7 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
   {
     auto s = prop(203, 100, 100, K::keyed, "decoration near the start (level 3), key RGB(255,100,200)",
                   "building plan \"Gebäudeplan\"", [](Canvas& c) {
-                    c.rect(0, 0, 100, 100, rgb255(255, 100, 200));
-                    c.rect(6, 6, 88, 84, kInk);
+                                        c.rect(6, 6, 88, 84, kInk);
                     c.rect(7, 7, 86, 82, rgb255(190, 200, 210));
                     c.text_centered(50, 19, "Gebäudeplan", 10, rgb255(20, 40, 90), true);
                     for (int k = 0; k < 5; ++k) c.rect(14, 26 + k * 11, 72, 1.5, rgb255(40, 60, 110));
@@ -331,8 +329,7 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
   {
     auto s = prop(204, 50, 100, K::keyed, "decoration (level 4), key RGB(255,100,200)", "fire extinguisher on a bracket",
                   [](Canvas& c) {
-                    c.rect(0, 0, 50, 100, rgb255(255, 100, 200));
-                    c.rect(10, 4, 30, 14, kInk);
+                                        c.rect(10, 4, 30, 14, kInk);
                     c.rect(11, 5, 28, 12, rgb255(200, 40, 30));
                     c.text_centered(25, 14, "F", 9, rgb255(255, 255, 255), true);
                     c.rounded_rect_path(13, 30, 24, 62, 8);
@@ -362,7 +359,7 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
 
   // Wall decorations (keyed, at s+225).
   out.push_back(prop(356, 80, 60, K::keyed, "wall decoration (level 1)", "sign \"RAUCHEN VERBOTEN\"",
-                     [](Canvas& c) { sign(c, rgb255(220, 220, 214), rgb255(180, 20, 20), "RAUCHEN", "VERBOTEN", 13); }));
+                     [](Canvas& c) { sign(c, rgb255(220, 220, 214), rgb255(180, 20, 20), "RAUCHEN", "VERBOTEN", 12); }));
   out.push_back(prop(357, 70, 70, K::keyed, "wall decoration (level 1)", "high-voltage warning",
                      [](Canvas& c) {
                        warning_triangle(c, 35, 36, 30, "⚡");

@@ -174,7 +174,7 @@ void strip(Canvas& c, Top top, Rgb surface, Rgb front, uint32_t seed, bool keyed
   const int band = 25;
   int W = c.w();
   // Walkable surface: lighter towards its front edge, as if seen from slightly above.
-  c.vgradient(0, 0, W, band, shade(surface, 0.8), shade(surface, 1.08));
+  c.vgradient(0, 0, W, band, shade(surface, 0.95), shade(surface, 1.3));
   switch (top) {
     case Top::planks:
       for (int x = 0; x < W; x += 25) c.line(x + 0.5, 0, x + 0.5, band, 1, shade(surface, 0.55), 0.8);
@@ -225,7 +225,7 @@ void strip(Canvas& c, Top top, Rgb surface, Rgb front, uint32_t seed, bool keyed
   // Front edge of the surface: a bright lip.
   c.rect(0, band - 2, W, 2, shade(surface, 1.35));
   // Slab front.
-  c.vgradient(0, band, W, c.h() - band, front, shade(front, 0.55));
+  c.vgradient(0, band, W, c.h() - band, shade(front, 1.0), shade(front, 0.62));
   c.rect(0, band, W, 2, shade(front, 0.5));
   if (top == Top::truss) {
     // A steel truss: chords and diagonals.
@@ -438,6 +438,28 @@ void add_world_pictures(std::vector<PictureSpec>& out) {
                   [](Canvas& c) { night_sky(c, 247, false); }, 1000, 1000);
     u.sheet = "backdrops";
     out.push_back(u);
+  }
+  {
+    auto s = tile(100, "railing (level 2), keyed and see-through, drawn at s+250", "steel railing, posts every 50 px",
+                  [](Canvas& c) {
+                    Rgb steel = rgb255(120, 130, 136), ink = rgb255(24, 26, 28);
+                    for (double x : {4.0, 54.0}) {
+                      c.rect(x - 3, 4, 8, 96, ink);
+                      c.rect(x - 2, 4, 6, 96, steel);
+                      c.rect(x - 2, 4, 2, 96, shade(steel, 1.35));
+                    }
+                    for (double y : {8.0, 48.0}) {
+                      c.rect(0, y - 3, 100, 7, ink);
+                      c.rect(0, y - 2, 100, 5, steel);
+                      c.rect(0, y - 2, 100, 1.5, shade(steel, 1.4));
+                    }
+                    c.rect(0, 84, 100, 16, ink);
+                    c.vgradient(0, 85, 100, 15, rgb255(200, 168, 40), rgb255(140, 110, 30));
+                    for (int x = 0; x < 100; x += 20) c.line(x + 4, 99, x + 14, 85, 5, ink, 0.8);
+                    c.grain(0, 0, 100, 100, 0.15, 10, 100, 100);
+                  });
+    s.kind = PictureKind::keyed;
+    out.push_back(s);
   }
   const int ladders[][2] = {{372, 350}, {394, 650}, {396, 950}};
   for (auto& l : ladders) {
