@@ -35,9 +35,16 @@ struct ScriptedConfig {
   // Device initialisations that fail (1 graphics, 2 mouse, 3 keyboard, 4 audio,
   // 5 alpha sprites, 6 display); 0 = none.
   int failing_device = 0;
+  // Trace: line N is written in present_frame call N and holds the state after
+  // everything before that call; its "sounds" are the operations made since call N-1.
+  // The last line is {"exit":0,"frame":F} with F the number of present_frame calls that
+  // returned (so --frames N ends with "frame":N).
   std::string trace_path;                 // "" = no trace, "-" = standard output
-  std::vector<std::string> trace_fields;  // empty = every field
-  // Screenshots: what frame N presents, written as PNG.
+  // Empty = every field; otherwise "frame", "screen" and the fields named here
+  // ("level" and "sounds" included only when named).
+  std::vector<std::string> trace_fields;
+  // Screenshots: what present_frame call N presents (the picture the frame before drew),
+  // written as PNG; taken before the frame limit stops the run, so N = max_frames works.
   std::vector<std::pair<int64_t, std::string>> shots;
   // Called inside present_frame call N, after the script's input for frame N has been
   // applied and before the trace line is written. Return false to stop the run.
@@ -48,12 +55,16 @@ struct ScriptedConfig {
 struct RunResult {
   bool ended_by_program = false;  // the game called end_process
   int exit_code = 0;
-  int64_t frames = 0;             // present_frame calls made
+  int64_t frames = 0;             // present_frame calls that returned
 };
 
 // Selects the scripted driver with this configuration and runs entry (normally
-// start_game) until the game ends or the run is stopped. All platform state is reset
-// before the run and released after it, so runs can follow each other in one process.
+// start_game) until the game ends or the run is stopped. All platform state (pictures,
+// sounds, fonts, open files, input, the screen name) is reset before the run and
+// released after it, so runs can follow each other in one process; the trace-field
+// registry is kept (fields may be registered once, before the first run). With
+// real_threads, worker threads still running when the run ends are joined first.
+// Relative paths of the game are taken from data_dir.
 RunResult run_scripted(const ScriptedConfig& config, void (*entry)());
 
 // Inside a scripted run: the back buffer as it stands (800 x 600, 0x00RRGGBB).

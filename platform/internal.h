@@ -98,7 +98,8 @@ bool probe_ogg(const std::vector<uint8_t>& bytes);
 double volume_factor(int percent);
 void record_sound_op(const std::string& op);
 void reset_sounds();
-extern std::vector<std::string> sound_log;
+extern std::vector<std::string> sound_log;   // guarded by sound_log_mutex
+extern std::mutex sound_log_mutex;
 
 // ---- Files -----------------------------------------------------------------------------
 // Maps a game path (backslashes) to a host path; relative paths are taken from the

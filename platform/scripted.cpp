@@ -79,12 +79,15 @@ void scripted_present() {
   while (run->next_event < run->events.size() && run->events[run->next_event].frame <= n)
     apply(run->events[run->next_event++]);
   if (run->config.on_frame && !run->config.on_frame(n)) throw RunEnded{false};
-  if (run->trace) {
-    std::string line = trace_line(n, run->config.trace_fields, sound_log);
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), run->trace);
+  {
+    std::lock_guard<std::mutex> lock(sound_log_mutex);
+    if (run->trace) {
+      std::string line = trace_line(n, run->config.trace_fields, sound_log);
+      line.push_back('\n');
+      std::fwrite(line.data(), 1, line.size(), run->trace);
+    }
+    sound_log.clear();
   }
-  sound_log.clear();
   run->frame = n + 1;
 }
 

@@ -135,8 +135,12 @@ bool probe_ogg(const std::vector<uint8_t>& bytes) {
 
 double volume_factor(int percent) { return clamp_percent(percent) / 100.0; }
 
+std::mutex sound_log_mutex;
+
 void record_sound_op(const std::string& op) {
-  if (mode == Mode::Scripted) sound_log.push_back(op);
+  if (mode != Mode::Scripted) return;
+  std::lock_guard<std::mutex> lock(sound_log_mutex);
+  sound_log.push_back(op);
 }
 
 void reset_sounds() {
@@ -145,6 +149,7 @@ void reset_sounds() {
     std::lock_guard<std::mutex> lock(sound_mutex);
     old.swap(sounds);
   }
+  std::lock_guard<std::mutex> lock(sound_log_mutex);
   sound_log.clear();
 }
 
