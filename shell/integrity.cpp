@@ -2,12 +2,11 @@
 
 #include <atomic>
 
+#include "shell/integrity_table.h"
+
 namespace {
 
 constexpr int integrity_slot = 8;
-
-// Until the shipped table is wired in, nothing matches and the game does not start.
-const IntegrityExpectation shipped = {};
 
 std::atomic<const IntegrityExpectation*> override_expectation{nullptr};
 
@@ -18,7 +17,7 @@ Text picture_path(int n) { return "Grafiken\\" + format_decimal(n) + ".png"; }
 
 const IntegrityExpectation& integrity_expectation() {
   const IntegrityExpectation* chosen = override_expectation.load(std::memory_order_acquire);
-  return chosen ? *chosen : shipped;
+  return chosen ? *chosen : shipped_integrity;
 }
 
 void use_integrity_expectation(const IntegrityExpectation* expectation) {

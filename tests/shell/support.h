@@ -39,7 +39,7 @@ constexpr uint32_t button_rgb = 0x3060C0;      // picture 4
 constexpr uint32_t highlight_rgb = 0xC04020;   // picture 5
 constexpr uint32_t pointer_rgb = 0xF0F0F0;     // picture 3
 constexpr uint32_t diary_rgb = 0xE8E0C0;       // picture 8
-constexpr uint32_t credits_rgb(int n) { return 0x100000u * static_cast<uint32_t>(n - 30) + 0x40; }
+constexpr uint32_t credits_rgb(int n) { return (static_cast<uint32_t>(n - 36) * 12) << 16 | 0x40; }
 
 // A working folder with the four grid files, the tested pictures and the shell's
 // pictures, and the integrity expectation that matches it.
