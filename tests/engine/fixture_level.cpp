@@ -167,6 +167,8 @@ LevelDefinition fixture_definition() {
   return d;
 }
 
+void load_fixture_assets(int argument) { fixture_loader(argument); }
+
 driver::RunResult in_driver(const Folder& folder, const std::function<void()>& body) {
   driver::ScriptedConfig config;
   config.data_dir = folder.data_dir;
@@ -182,12 +184,12 @@ void hold(int key, bool down) { driver::scripted_key(key, down); }
 void run_fixture(PlayRun& run) {
   static const LevelDefinition default_definition = fixture_definition();
   std::unique_ptr<Folder> own_folder;
-  if (run.data_dir.empty()) {
+  const Folder* folder = run.folder;
+  if (!folder) {
     own_folder = std::make_unique<Folder>();
-    run.data_dir = own_folder->data_dir;
-    run.appdata_dir = own_folder->appdata_dir;
-    use_integrity_expectation(&own_folder->expectation);
+    folder = own_folder.get();
   }
+  use_integrity_expectation(&folder->expectation);
   active = &run;
   active_definition = run.definition ? run.definition : &default_definition;
   hook_calls.clear();
@@ -195,16 +197,18 @@ void run_fixture(PlayRun& run) {
   run.sessions.clear();
   run.sounds.clear();
   run.first_play_frame = -1;
+  run.loading_frames_seen.clear();
   current_frame = 0;
   // Every key up, the program's start values of the hand-over flags.
-  continue_requested = 0;
+  continue_requested = run.continue_requested ? 1 : 0;
   reload_requested = 0;
   assets_ready.store(0);
 
   driver::ScriptedConfig config;
-  config.data_dir = run.data_dir;
-  config.appdata_dir = run.appdata_dir;
+  config.data_dir = folder->data_dir;
+  config.appdata_dir = folder->appdata_dir;
   config.real_threads = run.real_threads;
+  config.trace_path = run.trace_path;
   config.max_frames = run.frames + 2000;   // a loading screen that never ends stops here
   const std::string music = "start " + std::to_string(active_definition->music_sound) + " loop";
   config.on_frame = [&run, &music](int64_t frame) {
@@ -212,7 +216,11 @@ void run_fixture(PlayRun& run) {
     if (run.first_play_frame < 0) {
       for (const std::string& op : log)
         if (op == music) run.first_play_frame = frame;
-      if (run.first_play_frame < 0) return true;
+      if (run.first_play_frame < 0) {
+        run.loading_frames_seen.push_back(loading_frame);
+        if (run.on_loading_frame) run.on_loading_frame(frame);
+        return true;
+      }
     } else {
       const int64_t finished = frame - run.first_play_frame - 1;
       run.players.push_back(player);
@@ -230,11 +238,7 @@ void run_fixture(PlayRun& run) {
     return true;
   };
   run.result = driver::run_scripted(config, entry);
-  if (own_folder) {
-    use_integrity_expectation(nullptr);
-    run.data_dir.clear();
-    run.appdata_dir.clear();
-  }
+  use_integrity_expectation(nullptr);
   active = nullptr;
 }
 

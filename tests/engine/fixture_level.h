@@ -98,8 +98,12 @@ struct PlayRun {
   bool through_level_start = false;   // run the level start (loader, loading screen)
   void (*loader)(int) = nullptr;      // the level start's loader (the fixture's when null)
   bool real_threads = false;
-  std::string data_dir;               // the Folder's; made on the fly when empty
-  std::string appdata_dir;
+  bool continue_requested = false;    // the menu's "Fortsetzen" asked for this start
+  const Folder* folder = nullptr;     // the working folder; a fresh one when null
+  // Called in every frame before the play loop begins (the loading screen's frames),
+  // with the driver's frame number.
+  std::function<void(int64_t frame)> on_loading_frame;
+  std::string trace_path;             // the scripted driver's trace ("" none)
 
   // Results.
   std::vector<PlayerState> players;    // players[n]: after play frame n
@@ -107,8 +111,12 @@ struct PlayRun {
   std::vector<std::vector<std::string>> sounds;  // sound operations of play frame n
   driver::RunResult result;
   int64_t first_play_frame = -1;       // driver frame of play frame 0
+  std::vector<int32_t> loading_frames_seen;   // loading_frame at every loading present
 };
 void run_fixture(PlayRun& run);
+
+// The fixture level's loader thread procedure (loads fixture_definition()'s manifest).
+void load_fixture_assets(int argument);
 
 // Runs body inside a scripted run on the folder (platform operations work there; keys
 // set with hold() are seen after poll_keyboard()).
