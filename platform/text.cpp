@@ -137,6 +137,7 @@ const Mask* rendered(const std::shared_ptr<Font>& font, const Text& text) {
 void fill_rect(int x, int y, int w, int h, uint32_t colour) {
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = std::min(x + w, kScreenW), y1 = std::min(y + h, kScreenH);
+  if (x0 >= x1 || y0 >= y1) return;  // wholly off the screen
   uint32_t* buf = back_buffer();
   for (int yy = y0; yy < y1; ++yy) std::fill(buf + yy * kScreenW + x0, buf + yy * kScreenW + x1, colour);
 }
