@@ -361,13 +361,15 @@ void ending_entry() {
 
 TEST(ScriptedWorkers, EndFromAWorkerEndsTheRunAtTheNextFrame) {
   for (bool real : {false, true}) {
+    // No frame limit: only the worker's end stops the main thread's endless loop.
     driver::ScriptedConfig config;
     config.real_threads = real;
-    config.max_frames = 100000;
     driver::RunResult r = driver::run_scripted(config, ending_entry);
     EXPECT_TRUE(r.ended_by_program) << real;
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_LT(r.frames, 100000) << real;
+    if (!real) {
+      EXPECT_EQ(r.frames, 0);   // ended inside start_worker_thread
+    }
   }
 }
 
