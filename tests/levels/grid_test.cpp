@@ -45,14 +45,6 @@ const LevelGrid kGrids[] = {
 
 class LevelGridTest : public ::testing::TestWithParam<LevelGrid> {};
 
-TEST_P(LevelGridTest, EveryPictureOfTheSceneryHasAReading) {
-  const int level = GetParam().level;
-  std::vector<int> unread;
-  wt::derive_grid(expand_scenery(*level_scenery_runs(level)), level,
-                  wt::load_reading(source("levels/picture_reading.md")), &unread);
-  EXPECT_TRUE(unread.empty()) << "picture " << unread.front() << " has no reading";
-}
-
 TEST_P(LevelGridTest, TheMapFollowsTheSceneryExceptWhereItMustNot) {
   const std::vector<Cell> got = departures(GetParam().level);
   for (const Cell& c : got)
@@ -64,6 +56,20 @@ TEST_P(LevelGridTest, TheMapFollowsTheSceneryExceptWhereItMustNot) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelGridTest, ::testing::ValuesIn(kGrids),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+TEST(PictureReading, EveryPictureOfEveryWorldHasOne) {
+  const wt::ReadingTable reading = wt::load_reading(source("levels/picture_reading.md"));
+  int worlds = 0;
+  for (int level = 1; level <= 4; ++level) {
+    const std::vector<SceneryRun>* runs = level_scenery_runs(level);
+    if (!runs) continue;
+    ++worlds;
+    std::vector<int> unread;
+    wt::derive_grid(expand_scenery(*runs), level, reading, &unread);
+    EXPECT_TRUE(unread.empty()) << "level " << level << ": picture " << unread.front() << " has no reading";
+  }
+  EXPECT_GE(worlds, 2);
+}
 
 TEST(GridFiles, EachIsItsMapConverted) {
   int maps = 0;
