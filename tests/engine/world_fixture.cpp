@@ -132,8 +132,10 @@ void start_values() {
 const std::vector<LightingItem>& lighting() { return current->lighting; }
 
 int32_t* variable(std::string_view name, int32_t index) {
-  if (name == "ticker_pos" && index >= 0 && index < 2) return &vars.ticker_pos[index];
-  if (name == "ticker_tick" && index >= 0 && index < 2) return &vars.ticker_tick[index];
+  if (name == "ticker_0_pos") return &vars.ticker_pos[0];
+  if (name == "ticker_0_tick") return &vars.ticker_tick[0];
+  if (name == "ticker_1_pos") return &vars.ticker_pos[1];
+  if (name == "ticker_1_tick") return &vars.ticker_tick[1];
   return nullptr;
 }
 
@@ -253,6 +255,20 @@ driver::RunResult run(Setup& setup) {
   driver::RunResult result = driver::run_scripted(config, entry);
   current = nullptr;
   return result;
+}
+
+Ticker ticker(int k, int32_t x, int32_t y, Colour colour) {
+  static const char* const texts[] = {"ticker_0", "ticker_1"};
+  static const char* const positions[] = {"ticker_0_pos", "ticker_1_pos"};
+  static const char* const ticks[] = {"ticker_0_tick", "ticker_1_tick"};
+  Ticker t;
+  t.text_name = texts[k];
+  t.pos_name = positions[k];
+  t.tick_name = ticks[k];
+  t.x = x;
+  t.y = y;
+  t.colour = colour;
+  return t;
 }
 
 std::string save_file() {

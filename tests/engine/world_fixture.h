@@ -10,6 +10,7 @@
 
 #include "engine/level_definition.h"
 #include "engine/play_state.h"
+#include "engine/scenery.h"
 #include "platform/driver.h"
 
 namespace wfx {
@@ -30,7 +31,10 @@ struct Vars {
   int32_t ticker_tick[2] = {};
 };
 extern Vars vars;
+// Ticker texts and variables, bound by name: "ticker_0" with "ticker_0_pos" and
+// "ticker_0_tick", "ticker_1" likewise.
 extern Text ticker_text[2];
+Ticker ticker(int k, int32_t x, int32_t y, Colour colour);
 
 // Colours of the test pictures (0x00RRGGBB), for checks of what the screen shows.
 constexpr uint32_t player_colour = 0xDC3C3C;
