@@ -256,12 +256,12 @@ void normalise(Sound& s, double peak_target) {
 Sound render_loop(const std::vector<Note>& notes, double length, double rev_mix, double room) {
   size_t N = size_t(std::lround(length * kRate));
   std::vector<float> L(2 * N, 0.f), R(2 * N, 0.f);
-  uint32_t seed = 1;
+  // A note sounds the same in both passes (same seed), so the loop point is continuous.
   for (int pass = 0; pass < 2; ++pass)
-    for (const auto& n : notes) {
-      Note m = n;
+    for (size_t i = 0; i < notes.size(); ++i) {
+      Note m = notes[i];
       m.start += pass * double(N) / kRate;
-      render_note(m, L, R, seed++ % 977 + uint32_t(n.pitch * 13));
+      render_note(m, L, R, uint32_t(i * 7919 + 1));
     }
   reverb(L, rev_mix, room, 0);
   reverb(R, rev_mix, room, 23);
