@@ -17,7 +17,7 @@ int32_t menu_logo_falling = 0;
 
 const char* const maker_information[3] = {
     "Ein Spiel von Quenlit",
-    "Idee, Grafik, Musik und Programm: das Quenlit-Team",
+    "Grafik, Musik, Programm: das Quenlit-Team",
     "Danke f\xFC" "rs Spielen!",
 };
 
