@@ -66,8 +66,8 @@ void barrier(Canvas& c, int variant) {
     double dx = (x + 0.5 - W / 2.0) / (W / 2.0);
     double wob = 0.18 * tile_noise(y / 12.0, variant * 3.0, 1 << 10, seed);
     double d = std::fabs(dx - wob);
-    double core = std::exp(-d * d * (variant ? 60.0 : 30.0));
-    double glow = std::exp(-d * d * 4.0) * 0.45;
+    double core = std::exp(-d * d * (variant ? 60.0 : 18.0));
+    double glow = std::exp(-d * d * 3.0) * 0.7;
     double flick = 0.75 + 0.25 * tile_noise(y / 5.0, x / 5.0 + variant * 7, 1 << 10, seed + 1);
     double fade = std::min(1.0, std::min(y, H - 1 - y) / 18.0 + 0.15);
     double v = (core + glow) * flick * fade;

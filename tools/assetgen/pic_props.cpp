@@ -36,8 +36,19 @@ void door(Canvas& c, DoorStyle style, bool open, Rgb wall) {
   Rgb leaf = style == DoorStyle::wood ? rgb255(120, 82, 52) : style == DoorStyle::steel ? rgb255(96, 112, 118) : rgb255(128, 90, 70);
   // Opaque doors carry the wall around their frame; keyed ones let the room show.
   if (wall.r + wall.g + wall.b > 0) {
-    c.rect(0, 0, 100, 200, wall);
-    c.grain(0, 0, 100, 200, 0.15, 10, 100, 600);
+    // A steel casing over the whole picture, so no patch of wall shows around the frame.
+    Rgb casing = shade(mix(wall, rgb255(70, 70, 74), 0.6), 0.9);
+    c.rect(0, 0, 100, 200, kInk);
+    c.vgradient(1, 1, 98, 199, shade(casing, 1.15), shade(casing, 0.8));
+    c.grain(1, 1, 98, 199, 0.12, 10, 100, 600);
+    c.rect(1, 1, 98, 2, shade(casing, 1.5), 0.8);
+    c.rect(1, 1, 2, 199, shade(casing, 1.4), 0.6);
+    c.rect(97, 1, 2, 199, shade(casing, 0.5), 0.8);
+    for (double y : {20.0, 100.0, 180.0})
+      for (double x : {6.0, 94.0}) {
+        c.circle(x, y, 1.8, shade(casing, 0.45));
+        c.circle(x - 0.5, y - 0.5, 0.8, shade(casing, 1.6));
+      }
   }
   // Lintel sign lamp above the frame.
   c.rect(12, 8, 76, 192, shade(frame, 0.45));

@@ -110,7 +110,7 @@ void credit_card(Canvas& c, int k) {
   static const char* heads[20] = {
       "Morvask", "Idee", "Geschichte", "Programmierung", "Spielmechanik", "Leveldesign",
       "Grafik", "Figuren und Animation", "Musik", "Klänge", "Werkzeuge", "Tests",
-      "Qualität", "Übersetzung", "Handbuch", "Produktion", "Dank", "Besonderer Dank",
+      "Qualität", "Texte", "Handbuch", "Produktion", "Dank", "Besonderer Dank",
       "In Erinnerung", "Ende"};
   static const char* lines[20][3] = {
       {"Ein Spiel von Quenlit", "", ""},
@@ -227,11 +227,14 @@ void add_shell_pictures(std::vector<PictureSpec>& out) {
                       [](Canvas& c) {
                         building_scene(c, 2, 1.0);
                         // Keep the logo, the buttons and the maker lines readable.
-                        c.rect(0, 0, 800, 600, rgb255(0, 0, 0), 0.35);
-                        c.rounded_rect_path(280, 200, 240, 200, 10);
-                        c.set(rgb255(0, 0, 0), 0.5);
-                        cairo_fill(c.cr());
-                        c.rect(320, 440, 300, 56, rgb255(0, 0, 0), 0.55);
+                        // Darker towards the middle, where the logo, the buttons and the
+                        // maker lines stand.
+                        cairo_pattern_t* g = cairo_pattern_create_radial(400, 320, 60, 400, 320, 420);
+                        cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0.02, 0.7);
+                        cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0.02, 0.25);
+                        cairo_set_source(c.cr(), g);
+                        cairo_paint(c.cr());
+                        cairo_pattern_destroy(g);
                       }));
   {
     auto s = shell(3, 32, 32, K::keyed, "mouse pointer, tip at its top-left pixel", "arrow with an outline", [](Canvas& c) {
