@@ -69,7 +69,8 @@ void barrier(Canvas& c, int variant) {
     double core = std::exp(-d * d * (variant ? 60.0 : 18.0));
     double glow = std::exp(-d * d * 3.0) * 0.7;
     double flick = 0.75 + 0.25 * tile_noise(y / 5.0, x / 5.0 + variant * 7, 1 << 10, seed + 1);
-    double fade = std::min(1.0, std::min(y, H - 1 - y) / 18.0 + 0.15);
+    // Black at the picture's edges: the column ends in its nozzle and its ceiling.
+    double fade = std::clamp(std::min(y, H - 1 - y) / 6.0, 0.0, 1.0) * std::clamp((1 - std::fabs(dx)) * 5.0, 0.0, 1.0);
     double v = (core + glow) * flick * fade;
     r = std::clamp(v * (variant ? 0.55 : 0.35) + core * 0.6 * fade, 0.0, 1.0);
     g = std::clamp(v * 0.85 + core * 0.5 * fade, 0.0, 1.0);
