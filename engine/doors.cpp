@@ -147,4 +147,6 @@ void update_doors() {
   }
 }
 
+// The passage fields are PlayerState and LevelSession fields, which the play state
+// registers with the rest of those records.
 void trace_door_fields() {}

@@ -1,6 +1,7 @@
 #include "engine/hazards.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/level_definition.h"
 #include "engine/levers.h"
@@ -8,6 +9,7 @@
 #include "engine/play_state.h"
 #include "engine/world_draw.h"
 #include "platform/platform.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -287,4 +289,34 @@ void update_death() {
   }
 }
 
-void trace_hazard_fields() {}
+void trace_hazard_fields() {
+  // The level names its own variables; these names follow the tables, so every ball,
+  // barrier and timer variable is in the trace whatever the level calls it.
+  if (!current_level) return;
+  int k = 0;
+  for (const Barrier& barrier : current_level->barriers) {
+    ++k;
+    if (barrier.flag) trace_int(("barrier_" + std::to_string(k) + "_on").c_str(), barrier.flag);
+  }
+  k = 0;
+  for (const BarrierGroupTimer& timer : current_level->barrier_timers) {
+    ++k;
+    if (timer.counter)
+      trace_int(("barrier_timer_" + std::to_string(k) + "_counter").c_str(), timer.counter);
+  }
+  k = 0;
+  for (const HazardBall& ball : current_level->balls) {
+    ++k;
+    const std::string name = "ball_" + std::to_string(k);
+    if (ball.motion == BallMotion::patrol_ball && ball.patrol_phase)
+      trace_int("patrol_phase", ball.patrol_phase);
+    if (ball.motion != BallMotion::released_ball) continue;
+    if (ball.release_variable) trace_int((name + "_release").c_str(), ball.release_variable);
+    int j = 0;
+    for (const BallLeg& leg : ball.legs) {
+      ++j;
+      if (leg.offset_variable)
+        trace_int((name + "_leg_" + std::to_string(j) + "_offset").c_str(), leg.offset_variable);
+    }
+  }
+}

@@ -130,4 +130,6 @@ int32_t lever_picture(int32_t lever_id) {
   return entry ? *entry : 0;
 }
 
+// The pull fields and the lever pictures are PlayerState and LevelSession fields, which
+// the play state registers with the rest of those records.
 void trace_lever_fields() {}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "engine/hazards.h"
 #include "engine/world_draw.h"
@@ -288,6 +289,42 @@ TEST(Pause, FreezesBallsButNotBarrierOrLampFlicker) {
   }
   EXPECT_GT(barrier_changes, 0);
   EXPECT_GT(lamp_changes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Trace, TableVariablesAreTraced) {
+  const BallLeg legs[] = {{&vars.offset[0], BallAxis::x, 5, 20}};
+  const HazardBall balls[] = {
+      HazardBall::swinging(0, 5000, 10, 500, 0),
+      HazardBall::released(5000, 500, &vars.release[0], legs, RestRule::rest_mark_offset)};
+  const Barrier barriers[] = {{5000, 500, &vars.barrier_on[1]}};
+  int32_t* const group[] = {&vars.barrier_on[1]};
+  const BarrierGroupTimer timers[] = {{&vars.counter[0], 3, &vars.barrier_on[1], group}};
+  const std::string path = std::string(MORVASK_BINARY_DIR) + "/test-data/hazards_trace.jsonl";
+  wfx::Setup setup;
+  setup.balls = balls;
+  setup.barriers = barriers;
+  setup.barrier_timers = timers;
+  setup.hooks.after_barrier_draw = update_barrier_timers;
+  setup.lighting = {wfx::ticker(0, 0, 0, 0)};
+  wfx::ticker_text[0] = std::string(30, 'a');
+  setup.start_values = [] { vars.release[0] = 1; };
+  setup.trace_path = path;
+  setup.max_frames = 6;
+  wfx::run(setup);
+  std::ifstream in(path);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (line.find("\"exit\"") == std::string::npos) last = line;
+  for (const char* field : {"\"barrier_1_on\":", "\"barrier_timer_1_counter\":", "\"ball_2_release\":",
+                            "\"ball_2_leg_1_offset\":", "\"music_state\":", "\"tension_volume\":",
+                            "\"ticker_0_pos\":", "\"ticker_0_tick\":", "\"passage_state\":",
+                            "\"death_state\":", "\"lever_sprite\":"})
+    EXPECT_NE(last.find(field), std::string::npos) << field << " in " << last;
+  EXPECT_NE(last.find("\"ball_2_leg_1_offset\":21"), std::string::npos) << last;
 }
 
 }  // namespace

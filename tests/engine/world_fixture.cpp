@@ -209,6 +209,11 @@ void play_screen() {
   build_grid();
   make_current_level(level);
   reset_to_start_values(level);
+  trace_play_state_fields();
+  trace_door_fields();
+  trace_lever_fields();
+  trace_hazard_fields();
+  trace_world_fields();
   for (float& a : session.ball_angle) a = 0.0f;
   player.facing_right = s.start_facing_right;
   if (player.facing_right == 0) player.player_sprite = 439;
@@ -247,6 +252,7 @@ driver::RunResult run(Setup& setup) {
   config.max_frames = setup.max_frames;
   config.seed = setup.seed;
   config.shots = setup.shots;
+  config.trace_path = setup.trace_path;
   config.on_frame = [&setup](int64_t frame) {
     frames_started = frame + 1;
     if (frame > 0) history.push_back(snapshot());

@@ -81,6 +81,7 @@ struct Setup {
   int64_t max_frames = 2000;
   uint64_t seed = 1;
   std::vector<std::pair<int64_t, std::string>> shots;
+  std::string trace_path;     // "" = no trace
   bool skip_fade_in = true;   // start fully visible (fade_alpha 0, fade-in over)
 };
 
