@@ -134,6 +134,21 @@ void credit_card(Canvas& c, int k) {
       {"Tom", "", ""},
       {"Danke fürs Spielen!", "", ""}};
   building_scene(c, 500 + k, 0.7);
+  // Each card its own light: the colours of the four levels in turn.
+  static const Rgb tints[4] = {rgb255(255, 170, 90), rgb255(90, 200, 190), rgb255(150, 200, 90), rgb255(230, 80, 60)};
+  c.rect(0, 0, 800, 600, tints[k % 4], 0.08);
+  // The hero somewhere in the building: a small dark figure in a lit room.
+  {
+    Rng r(900 + k);
+    double fx = 140 + r.range(0, 480), fy = 600 * 0.22 + (k % 2 ? 4 : 1) * ((600 - 600 * 0.22) / 5) - 12;
+    Rgb ink = rgb255(10, 8, 12);
+    c.circle(fx, fy - 34, 4, ink);
+    c.line(fx, fy - 30, fx + 1, fy - 14, 6, ink);
+    c.line(fx + 1, fy - 14, fx - 4, fy, 3, ink);
+    c.line(fx + 1, fy - 14, fx + 6, fy, 3, ink);
+    c.line(fx, fy - 27, fx - 6, fy - 17, 2.5, ink);
+    c.line(fx, fy - 27, fx + 7, fy - 19, 2.5, ink);
+  }
   // A dark band for the text.
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 200, 0, 420);
   cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0.02, 0.0);

@@ -359,22 +359,44 @@ void add_world_pictures(std::vector<PictureSpec>& out) {
   out.push_back(tile(404, "yard and entrance (levels 1, 2), walkable air", "corrugated fence",
                      [](Canvas& c) { corrugated(c, rgb255(84, 96, 110), 404); }));
   {
-    auto s = tile(125, "pillar over the two upper tile rows (level 1), keyed, covering its box",
-                  "concrete pillar in front of the room wall", [](Canvas& c) {
+    auto s = tile(125, "tall window over the two upper tile rows (level 1), keyed, covering its box",
+                  "steel-framed wire-glass window onto the night, in the room wall", [](Canvas& c) {
                     Canvas wall(100, 100);
                     plaster(wall, rgb255(132, 124, 108), 350);
                     c.blit(wall, 0, 0);
                     c.blit(wall, 0, 100);
-                    Rgb col = rgb255(150, 146, 136);
-                    c.rect(28, 0, 44, 200, shade(col, 0.45));
-                    c.hgradient(30, 0, 40, 200, shade(col, 1.1), shade(col, 0.7));
-                    c.grain(30, 0, 40, 200, 0.15, 5, 200, 125);
-                    c.rect(24, 0, 52, 14, shade(col, 0.85));
-                    c.rect(24, 12, 52, 3, shade(col, 0.4));
-                    c.line(40, 60, 44, 90, 1, shade(col, 0.4));
-                    c.line(44, 90, 41, 120, 1, shade(col, 0.4));
-                    c.rect(30, 150, 40, 8, rgb255(190, 160, 40), 0.8);
-                    for (int x = 30; x < 70; x += 10) c.line(x, 158, x + 8, 150, 3, rgb255(30, 28, 24), 0.8);
+                    Rgb steel = rgb255(70, 74, 78);
+                    c.rect(14, 14, 72, 160, rgb255(24, 24, 28));
+                    // Night outside: a dark sky with a far lit window and rain streaks.
+                    c.vgradient(18, 18, 64, 152, rgb255(16, 22, 44), rgb255(40, 42, 60));
+                    c.rect(26, 120, 30, 50, rgb255(20, 20, 28));
+                    c.rect(32, 128, 5, 7, rgb255(230, 190, 100), 0.8);
+                    c.rect(44, 146, 5, 7, rgb255(230, 190, 100), 0.5);
+                    cairo_save(c.cr());
+                    cairo_rectangle(c.cr(), 18, 18, 64, 152);
+                    cairo_clip(c.cr());
+                    Rng r(125);
+                    for (int i = 0; i < 40; ++i) {
+                      double x = r.range(19, 81), y = r.range(19, 160);
+                      c.line(x, y, x - 2, y + 8, 0.6, rgb255(150, 170, 200), 0.35);
+                    }
+                    // Wire mesh in the glass.
+                    for (double d = -150; d < 100; d += 8) {
+                      c.line(18 + d, 18, 18 + d + 152, 170, 0.5, rgb255(120, 130, 150), 0.25);
+                      c.line(82 - d, 18, 82 - d - 152, 170, 0.5, rgb255(120, 130, 150), 0.25);
+                    }
+                    cairo_restore(c.cr());
+                    // Frame and mullions.
+                    c.rect(12, 12, 76, 6, steel);
+                    c.rect(12, 170, 76, 8, steel);
+                    c.rect(12, 12, 6, 166, steel);
+                    c.rect(82, 12, 6, 166, steel);
+                    c.rect(47, 18, 6, 152, steel);
+                    c.rect(18, 92, 64, 5, steel);
+                    c.rect(12, 12, 76, 1.5, shade(steel, 1.6));
+                    c.rect(8, 176, 84, 6, rgb255(110, 104, 96));
+                    c.rect(8, 176, 84, 2, rgb255(160, 152, 140));
+                    c.rect(8, 182, 84, 3, rgb255(40, 38, 36), 0.6);
                   },
                   100, 200);
     s.kind = PictureKind::keyed;
