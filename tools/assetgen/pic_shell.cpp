@@ -198,14 +198,14 @@ void loading_frame(Canvas& c, int k) {
   for (int i = 0; i < 24; ++i) {
     double a = rot2 + i * (2 * M_PI / 24);
     double rad = (i % 4 == 1 || i % 4 == 2) ? 15 : 10;
-    double x = 104 + rad * std::cos(a), y = 124 + rad * std::sin(a);
+    double x = 113 + rad * std::cos(a), y = 128 + rad * std::sin(a);
     if (i == 0) cairo_move_to(cr, x, y);
     else cairo_line_to(cr, x, y);
   }
   cairo_close_path(cr);
   c.set(rgb255(150, 150, 156));
   cairo_fill(cr);
-  c.circle(104, 124, 4, rgb255(40, 40, 44));
+  c.circle(113, 128, 4, rgb255(40, 40, 44));
   std::string dots(size_t(k / 6), '.');
   c.text(96, 190, "Lade" + dots, 14, rgb255(220, 210, 190), true);
 }
