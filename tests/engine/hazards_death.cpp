@@ -183,6 +183,7 @@ const LeverEntry lever_here[] = {{1, 800, 1575, 104, no_effect}};
 
 struct HitCase {
   const char* name;
+  int32_t start_x;
   std::function<void(int64_t)> input;
   int64_t barrier_from;
   std::function<bool(const PlayerState&)> while_doing;   // true in the frame before the hit
@@ -194,7 +195,9 @@ TEST_P(HitWhile, TheStoredPictureIsTested) {
   const HitCase& c = GetParam();
   wfx::Setup setup;
   setup.levers = lever_here;
-  setup.barriers = barrier_on_player;
+  const Barrier barrier[] = {{c.start_x + 350, picture_y, &vars.barrier_on[1]}};
+  setup.barriers = barrier;
+  setup.start_x = c.start_x;
   setup.on_frame = [&c](int64_t n) {
     c.input(n);
     if (n == c.barrier_from) vars.barrier_on[1] = 1;
@@ -214,19 +217,27 @@ TEST_P(HitWhile, TheStoredPictureIsTested) {
 INSTANTIATE_TEST_SUITE_P(
     Actions, HitWhile,
     ::testing::Values(
-        HitCase{"jumping",
+        HitCase{"jumping", 800,
                 [](int64_t n) {
                   if (n == 2) wfx::press(KEY_SPACE);
                   if (n == 4) wfx::release(KEY_SPACE);
                 },
                 12, [](const PlayerState& p) { return p.jump_counter != 0 && p.fall_time == 0; }},
-        HitCase{"crouching",
+        HitCase{"crouching", 800,
                 [](int64_t n) {
                   if (n == 2) wfx::press(KEY_LCTRL);
                   if (n == 4) wfx::release(KEY_LCTRL);
                 },
                 15, [](const PlayerState& p) { return p.crouch_state != 0; }},
-        HitCase{"pulling",
+        HitCase{"climbing", wfx::ladder_stand_x,
+                [](int64_t n) {
+                  if (n == 2) wfx::press(KEY_UP);
+                },
+                30,
+                [](const PlayerState& p) {
+                  return p.ladder_state == 3 && p.scroll_y < 1575 && p.fall_time == 0;
+                }},
+        HitCase{"pulling", 800,
                 [](int64_t n) {
                   if (n == 2) wfx::press(KEY_RETURN);
                   if (n == 4) wfx::release(KEY_RETURN);

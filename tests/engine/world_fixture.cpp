@@ -115,6 +115,8 @@ void build_grid() {
   level_grid.cells = allocate_int_grid(LevelGrid::columns, LevelGrid::rows);
   for (int s = 75; (s + 375) / 50 < LevelGrid::rows; s += 300)
     for (int c = 0; c < LevelGrid::columns; ++c) level_grid.cells.at(c, (s + 375) / 50) = cell_solid;
+  // One ladder from storey 1575 up to storey 1275, at the body column of scroll_x 1000.
+  for (int row = 32; row <= 38; ++row) level_grid.cells.at(ladder_column, row) = cell_ladder;
 }
 
 const IntStart int_starts[] = {

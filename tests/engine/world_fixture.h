@@ -49,6 +49,11 @@ constexpr uint32_t lever_left_colour = 0xC000C0;
 constexpr uint32_t save_rest_colour = 0x4040FF;
 constexpr uint32_t save_right_colour = 0x40FF40;
 constexpr uint32_t save_left_colour = 0xFF4040;
+// The grid: a floor on every storey; one ladder joins storey 1575 to storey 1275 for a
+// player standing at scroll_x 1000.
+constexpr int ladder_column = 27;
+constexpr int32_t ladder_stand_x = 1000;
+
 // Pictures of the test scenery.
 constexpr int32_t tile_a = 126;
 constexpr int32_t tile_b = 127;
