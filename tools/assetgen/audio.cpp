@@ -433,6 +433,14 @@ Sound alarm_music() {
     for (int e = 0; e < 8; ++e) p.add(Inst::pluck_bass, bar * 4.0 + e * 0.5, 0.4, 38 + (bar % 4 == 3 ? 1 : 0), 0.4);
     p.add(Inst::kick, bar * 4.0, 0.2, 36, 0.5);
     p.add(Inst::kick, bar * 4.0 + 2, 0.2, 36, 0.5);
+    for (int h = 0; h < 8; ++h) p.add(Inst::hat, bar * 4.0 + h * 0.5, 0.1, 80, 0.1, -0.4);
+    if (bar % 4 == 0) {
+      // A grinding minor second under the siren, rising a step every four bars.
+      int r = 50 + (bar / 4) % 3;
+      p.add(Inst::pad, bar * 4.0, 15.5, r, 0.16, -0.4);
+      p.add(Inst::pad, bar * 4.0, 15.5, r + 1, 0.14, 0.4);
+    }
+    if (bar % 2 == 1) p.add(Inst::clank, bar * 4.0 + 3.5, 0.2, 62, 0.14, 0.3);
   }
   return render_loop(p.notes, p.length(), 0.25, 0.7);
 }

@@ -272,7 +272,7 @@ void night_sky(Canvas& c, uint32_t seed, bool skyline) {
   }
   // Clouds lit from the town.
   c.map_pixels([&](int x, int y, double& r, double& g, double& b, double& a) {
-    double n = tile_fbm(x / 120.0, y / 60.0, 8, seed + 5, 4);
+    double n = tile_fbm(x / 125.0, y / 60.0, 8, seed + 5, 4);
     double t = std::clamp(n * 1.6, 0.0, 1.0) * (0.15 + 0.45 * y / H);
     Rgb o = mix({r, g, b}, rgb255(70, 60, 72), t);
     r = o.r;
