@@ -80,14 +80,11 @@ void pump_events() {
         // The back buffer lives in our memory; only the streaming texture is rebuilt.
         if (renderer) create_texture();
         break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && window) {
-          SDL_SetRelativeMouseMode(SDL_TRUE);
-          SDL_RestoreWindow(window);
-        }
-        break;
+      case SDL_QUIT:
+        // Closed from outside (the window manager, or a termination signal): the one
+        // end path, as if the game had ended itself.
+        end_process();
       default:
-        // The window cannot be closed from outside: the game ends through its menu.
         break;
     }
   }
@@ -170,7 +167,11 @@ void live_present() {
   if (!on_main_thread()) return;
   if (end_requested) end_process();
   pump_events();
-  if (renderer && texture) {
+  // A minimised or hidden window is not presented to (a swap in step with the vertical
+  // blank may then wait indefinitely); the game runs on, paced by the clock below.
+  const bool visible =
+      window && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+  if (renderer && texture && visible) {
     SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
