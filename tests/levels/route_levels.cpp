@@ -1,5 +1,7 @@
 #include "route_levels.h"
 
+#include "sprite_masks.h"
+
 #include <string>
 
 using namespace route;
@@ -48,6 +50,23 @@ Level level1_route_level() {
       {103, 5000, 2775, {}},
   };
   l.barriers = {{4500, 2300, bo(1)}, {4600, 2300, bo(2)}, {4700, 2300, bo(3)}};
+  l.variables["ball_d_offset"] = 0;
+  l.variables["ball_offset_x"] = 0;
+  l.variables["ball_offset_y"] = 0;
+  Ball a{BallMotion::swinging};
+  a.angle_index = 0, a.centre_x = 4100, a.amplitude_x = 250, a.centre_y = 2250, a.amplitude_y = 200;
+  Ball d{BallMotion::released};
+  d.base_x = 2100, d.base_y = 1500, d.release = "ball_release_2", d.legs = {{"ball_d_offset", true, 5, 2600}};
+  Ball e{BallMotion::released};
+  e.base_x = 1100, e.base_y = 2200, e.release = "ball_release_1";
+  e.legs = {{"ball_offset_y", false, 5, 200}, {"ball_offset_x", true, 6, 702}};
+  Ball b{BallMotion::swinging};
+  b.angle_index = 1, b.centre_x = 3800, b.amplitude_x = 200, b.centre_y = 2650, b.amplitude_y = -100;
+  Ball c{BallMotion::swinging};
+  c.angle_index = 2, c.centre_x = 5550, c.amplitude_x = 150, c.centre_y = 2700, c.amplitude_y = 0;
+  l.balls = {a, d, e, b, c};
+  l.angle_steps[0] = 0.05f, l.angle_steps[1] = 0.04f, l.angle_steps[2] = 0.07f;
+  l.overlap = shipped_picture_overlap();
   return l;
 }
 
@@ -78,5 +97,17 @@ Level level2_route_level() {
   const int flags[12] = {1, 2, 3, 4, 5, 10, 11, 6, 7, 8, 9, 13};
   for (int i = 0; i < 12; ++i) l.barriers.push_back({xs[i], i == 11 ? 3200 : 2300, bo(flags[i])});
   l.timers = {{100, bo(1), {bo(1), bo(2), bo(3), bo(4), bo(5), bo(10), bo(11), bo(12), bo(6), bo(7), bo(8), bo(9)}}};
+  auto swing = [](int k, int cx, int ax, int cy, int ay) {
+    Ball s{BallMotion::swinging};
+    s.angle_index = k, s.centre_x = cx, s.amplitude_x = ax, s.centre_y = cy, s.amplitude_y = ay;
+    return s;
+  };
+  Ball patrol{BallMotion::patrol};
+  patrol.base_x = 4250, patrol.base_y = 2975, patrol.span_x = 400, patrol.step_x = 10;
+  patrol.y_home = 0, patrol.y_far = 300, patrol.step_y = 10;
+  l.balls = {swing(0, 4500, 0, 2175, 400), swing(0, 4750, 0, 2175, 400), swing(0, 4600, 350, 2675, 0), patrol,
+             swing(1, 2700, 900, 3265, 0)};
+  l.angle_steps[0] = 0.05f, l.angle_steps[1] = 0.02f;
+  l.overlap = shipped_picture_overlap();
   return l;
 }

@@ -1,5 +1,6 @@
 #include "route_model.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -85,6 +86,17 @@ void World::start_dying(const std::string& cause) {
   death_cause_ = cause + " at " + describe();
 }
 
+void World::draw_player(unsigned held) {
+  const bool occupied = (p_.facing_right == 1 ? (p_.walking_right || p_.running_right)
+                                              : (p_.walking_left || p_.running_left)) ||
+                        p_.crouch_state > 0 || p_.fall_time > 0 || p_.passage_state > 0 ||
+                        p_.lever_anim_active == 1 || p_.ladder_state > 1 || p_.death_state > 0;
+  const bool right = p_.facing_right == 1;
+  if (!occupied) p_.player_sprite = right ? 421 : 439;
+  else if (p_.jump_counter != 0)
+    p_.player_sprite = (held & k_shift) ? (right ? 460 : 472) : (right ? 421 : 439);
+}
+
 void World::walk_run(unsigned held) {
   const bool right = held & k_right, left = held & k_left, shift = held & k_shift;
   if (p_.fall_time == 0 && p_.crouch_state == 0 && !(right && left)) {
@@ -106,15 +118,21 @@ void World::walk_run(unsigned held) {
     }
   }
   int* flag = nullptr;
-  int step = 0, blocked = 0;
+  int step = 0, blocked = 0, first = 0, last = 0;
   bool keys = false;
-  if (p_.walking_right) { flag = &p_.walking_right; step = 2; blocked = p_.blocked_right; keys = right && !shift; }
-  else if (p_.walking_left) { flag = &p_.walking_left; step = -2; blocked = p_.blocked_left; keys = left && !shift; }
-  else if (p_.running_right) { flag = &p_.running_right; step = 5; blocked = p_.blocked_right; keys = shift && right; }
-  else if (p_.running_left) { flag = &p_.running_left; step = -5; blocked = p_.blocked_left; keys = shift && left; }
+  if (p_.walking_right) { flag = &p_.walking_right; step = 2; blocked = p_.blocked_right; keys = right && !shift; first = 421; last = 438; }
+  else if (p_.walking_left) { flag = &p_.walking_left; step = -2; blocked = p_.blocked_left; keys = left && !shift; first = 439; last = 456; }
+  else if (p_.running_right) { flag = &p_.running_right; step = 5; blocked = p_.blocked_right; keys = shift && right; first = 457; last = 468; }
+  else if (p_.running_left) { flag = &p_.running_left; step = -5; blocked = p_.blocked_left; keys = shift && left; first = 469; last = 480; }
   if (!flag) return;
   p_.scroll_x += step;
-  if (p_.scroll_x % 50 != 0) return;
+  if (p_.scroll_x % 50 != 0) {
+    if (++p_.anim_ticks == 4) {
+      p_.player_sprite = p_.player_sprite == last ? first : p_.player_sprite + 1;
+      p_.anim_ticks = 0;
+    }
+    return;
+  }
   const bool free = blocked == 0 && p_.fall_time == 0 && p_.passage_state == 0 &&
                     p_.lever_anim_active == 0 && p_.death_state == 0;
   if (free) {
@@ -124,6 +142,32 @@ void World::walk_run(unsigned held) {
     }
   } else {
     p_.walking_right = p_.running_right = p_.walking_left = p_.running_left = 0;
+    p_.anim_ticks = 0;
+  }
+}
+
+void World::crouch(unsigned released) {
+  const bool right = p_.facing_right == 1;
+  if ((released & k_ctrl) && !p_.moving() && p_.passage_state == 0 && p_.lever_anim_active == 0 &&
+      p_.ladder_state == 0 && p_.death_state < 1 && p_.crouch_state < 2 && p_.jump_counter == 0 &&
+      p_.fall_time == 0) {
+    if (p_.crouch_state == 0) {
+      p_.crouch_state = 2;
+      p_.player_sprite = right ? 481 : 488;
+    } else {
+      p_.crouch_state = 3;
+      p_.player_sprite = right ? 487 : 494;
+    }
+    p_.anim_ticks = 0;
+  }
+  if (p_.crouch_state == 2 && ++p_.anim_ticks == 5) {
+    if (p_.player_sprite == (right ? 487 : 494)) p_.crouch_state = 1;
+    else p_.player_sprite += 1;
+    p_.anim_ticks = 0;
+  }
+  if (p_.crouch_state == 3 && ++p_.anim_ticks == 5) {
+    if (p_.player_sprite == (right ? 481 : 488)) p_.crouch_state = 0;
+    else p_.player_sprite -= 1;
     p_.anim_ticks = 0;
   }
 }
@@ -150,6 +194,7 @@ void World::long_fall() {
   p_.climb_up_step = p_.climb_down_step = 0;
   p_.ladder_state = 0;
   p_.deadly_fall = 1;
+  if (p_.player_sprite != 568 && p_.player_sprite != 578) p_.player_sprite += 1;
 }
 
 void World::doors(unsigned released) {
@@ -340,6 +385,17 @@ void World::barriers() {
     if (px1 >= b.x && px0 <= b.x + 49 && py1 >= b.y && py0 <= b.y + 224)
       start_dying("barrier at (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ")");
   }
+  if (level_.overlap) {
+    for (size_t i = 0; i < level_.balls.size(); ++i) {
+      const auto [bx, by] = ball_position(i);
+      if (level_.overlap(p_.player_sprite, p_.scroll_x + 325, p_.scroll_y + 175, ball_frame_counter_ / 2, bx, by))
+        start_dying("ball " + std::to_string(i + 1) + " at (" + std::to_string(bx) + ", " + std::to_string(by) + ")");
+    }
+  }
+  if (level_.hazards) {
+    const std::string cause = level_.hazards(*this);
+    if (!cause.empty()) start_dying(cause);
+  }
 }
 
 void World::walls() {
@@ -367,7 +423,7 @@ void World::floor_and_gravity() {
     p_.ladder_state = 0;
     if (p_.passage_state == 0) {
       p_.scroll_y += 25;
-      if (p_.jump_counter == 0) p_.fall_time += 1;
+      if (p_.jump_counter == 0 && ++p_.fall_time == 10) p_.player_sprite = p_.facing_right ? 559 : 569;
     }
   }
   if ((cell_at(x0, p_.scroll_y + 400) == 2 || cell_at(x1, p_.scroll_y + 400) == 2) &&
@@ -388,11 +444,74 @@ void World::timers() {
   }
 }
 
+std::pair<int, int> World::ball_position(size_t i) const {
+  const Ball& b = level_.balls[i];
+  switch (b.motion) {
+    case BallMotion::swinging: {
+      const double s = std::sin(static_cast<double>(angles_[b.angle_index]));
+      const int x = b.amplitude_x == 0 ? b.centre_x : static_cast<int>(std::nearbyint(b.centre_x + b.amplitude_x * s));
+      const int y = b.amplitude_y == 0 ? b.centre_y : static_cast<int>(std::nearbyint(b.centre_y + b.amplitude_y * s));
+      return {x, y};
+    }
+    case BallMotion::patrol:
+      return {b.base_x + patrol_x_, b.base_y + patrol_y_};
+    case BallMotion::released: {
+      int x = b.base_x, y = b.base_y;
+      for (const BallLeg& l : b.legs) (l.x_axis ? x : y) += variable(l.offset);
+      return {x, y};
+    }
+  }
+  return {0, 0};
+}
+
+void World::update_balls() {
+  if (ball_frame_counter_ == 238) ball_frame_counter_ = 202;
+  ++ball_frame_counter_;
+  for (int k = 0; k < 3; ++k)
+    if (level_.angle_steps[k] != 0.0f) angles_[k] = angles_[k] + level_.angle_steps[k];
+  for (const Ball& b : level_.balls) {
+    if (b.motion == BallMotion::patrol) {
+      auto towards = [](int v, int target, int step) { return v < target ? v + step : v - step; };
+      if (patrol_phase_ == 1) {
+        if (patrol_x_ != b.span_x) patrol_x_ += b.step_x;
+        else if (patrol_y_ != b.y_far) patrol_y_ = towards(patrol_y_, b.y_far, b.step_y);
+        else patrol_phase_ = 2;
+      } else {
+        if (patrol_x_ != 0) patrol_x_ -= b.step_x;
+        else if (patrol_y_ != b.y_home) patrol_y_ = towards(patrol_y_, b.y_home, b.step_y);
+        else patrol_phase_ = 1;
+      }
+    } else if (b.motion == BallMotion::released && variable(b.release) == 1) {
+      bool stepped = false;
+      for (size_t i = 0; i < b.legs.size() && !stepped; ++i) {
+        const BallLeg& l = b.legs[i];
+        const int v = variable(l.offset);
+        const bool last = i + 1 == b.legs.size();
+        const bool finished = v == l.end || (last && !b.rest_mark_release && v == l.end + 1);
+        if (!finished) {
+          vars_[l.offset] = v + l.step;
+          stepped = true;
+        }
+      }
+      if (!stepped) {
+        const BallLeg& l = b.legs.back();
+        if (b.rest_mark_release) vars_[b.release] = 2;
+        else if (variable(l.offset) == l.end) {
+          vars_[l.offset] = l.end + 1;
+          vars_["music_state"] = 3;
+        }
+      }
+    }
+  }
+}
+
 void World::frame(unsigned held) {
   const unsigned released = previous_held_ & ~held;
   previous_held_ = held;
   ++frames_;
+  draw_player(held);
   walk_run(held);
+  crouch(released);
   jump(held);
   long_fall();
   doors(released);
@@ -403,6 +522,7 @@ void World::frame(unsigned held) {
   walls();
   floor_and_gravity();
   timers();
+  update_balls();
 }
 
 // ---- Routes ----------------------------------------------------------------------------
@@ -523,6 +643,23 @@ struct Runner {
     for (int i = 0; i < n; ++i) step(0);
   }
 
+  void crouch_toggle(bool down) {
+    const Player& p = world.player();
+    if ((p.crouch_state == 1) == down) fail(down ? "already crouched" : "not crouched");
+    release(k_ctrl);
+    for (int i = 0; i < 100 && p.crouch_state != (down ? 1 : 0); ++i) step(0);
+    if (p.crouch_state != (down ? 1 : 0)) fail("the crouch does not finish");
+  }
+
+  void wait_swing(int k, double from, double to) {
+    for (int i = 0; i < 5000; ++i) {
+      const double a = std::fmod(static_cast<double>(world.ball_angle(k)), 2 * M_PI);
+      if (a >= from && a < to) return;
+      step(0);
+    }
+    fail("ball angle " + std::to_string(k) + " never comes into the window");
+  }
+
   void wait_for(const std::string& var, int value) {
     for (int i = 0; i < 100000; ++i) {
       if (world.variable(var) == value) return;
@@ -580,6 +717,11 @@ struct Runner {
         exit();
       } else if (cmd == "lever") {
         lever(num(0));
+      } else if (cmd == "crouch" || cmd == "rise") {
+        crouch_toggle(cmd == "crouch");
+      } else if (cmd == "swing") {
+        if (a.size() != 3) fail("swing <k> <from> <to>");
+        wait_swing(num(0), std::stod(a[1]), std::stod(a[2]));
       } else if (cmd == "wait") {
         if (a.size() == 1) wait_frames(num(0));
         else wait_for(a.at(0), num(1));

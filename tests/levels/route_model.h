@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,33 @@ struct BarrierTimer {
   std::vector<std::string> members;
 };
 
+enum class BallMotion { swinging, patrol, released };
+
+struct BallLeg {
+  std::string offset;  // variable name
+  bool x_axis;
+  int step, end;
+};
+
+struct Ball {
+  BallMotion motion;
+  // swinging: angle index, centre and amplitude per axis
+  int angle_index = 0;
+  int centre_x = 0, amplitude_x = 0, centre_y = 0, amplitude_y = 0;
+  // patrol
+  int base_x = 0, base_y = 0, span_x = 0, step_x = 0, y_home = 0, y_far = 0, step_y = 0;
+  // released (base_x, base_y as above)
+  std::string release;
+  std::vector<BallLeg> legs;
+  bool rest_mark_release = false;  // else rest_mark_offset
+};
+
+// Pixel test of two pictures at world positions (true when an opaque pixel of each
+// covers the same place); balls are tested only when the level has one.
+using OverlapTest = std::function<bool(int picture_a, int ax, int ay, int picture_b, int bx, int by)>;
+
+class World;
+
 struct Level {
   int number = 0;
   Grid grid;
@@ -61,6 +89,12 @@ struct Level {
   std::vector<BarrierTimer> timers;
   std::map<std::string, int> variables;    // start values of every flag named above
   std::vector<std::string> closed_after_passage;
+  // Further hazards (balls), tested where the engine tests them (only while alive, not
+  // falling and not in a passage): a non-empty answer names what hit the player.
+  std::function<std::string(const World&)> hazards;
+  std::vector<Ball> balls;
+  float angle_steps[3] = {0, 0, 0};
+  OverlapTest overlap;  // without one, balls are not tested
 };
 
 enum Key : unsigned {
@@ -103,12 +137,17 @@ class World {
   const Player& player() const { return p_; }
   Player& player() { return p_; }
   int variable(const std::string& name) const;
+  float ball_angle(int k) const { return angles_[k]; }
+  // World position of ball i's picture now.
+  std::pair<int, int> ball_position(size_t i) const;
   long frames() const { return frames_; }
   std::string death_cause() const { return death_cause_; }
   std::string describe() const;  // position and state, for messages
 
  private:
+  void draw_player(unsigned held);
   void walk_run(unsigned held);
+  void crouch(unsigned released);
   void jump(unsigned held);
   void long_fall();
   void doors(unsigned released);
@@ -118,6 +157,7 @@ class World {
   void walls();
   void floor_and_gravity();
   void timers();
+  void update_balls();
   void start_dying(const std::string& cause);
   const Lever* lever_at() const;
 
@@ -127,6 +167,9 @@ class World {
   unsigned previous_held_ = 0;
   long frames_ = 0;
   std::vector<int> timer_counters_;
+  float angles_[3] = {0, 0, 0};
+  int ball_frame_counter_ = 202;
+  int patrol_x_ = 0, patrol_y_ = 0, patrol_phase_ = 1;
   std::string death_cause_;
 };
 
@@ -159,6 +202,8 @@ struct RouteResult {
 //   lever <id>                   release Return; lever id must be pulled (its effects apply)
 //   wait <frames>                stand still
 //   wait <variable> <value>      stand still until the variable has the value
+//   crouch, rise                 release left Ctrl and wait until crouched down, or up again
+//   swing <k> <from> <to>        stand still until ball_angle[k] modulo 2 pi is in [from, to)
 RouteResult play_route(const Level& level, const std::string& route_text);
 
 // Text of a file beside the sources (path relative to the source tree).
