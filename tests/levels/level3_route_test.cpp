@@ -92,6 +92,28 @@ TEST(Level3Route, EveryStandIsAFloorPosition) {
   }
 }
 
+// A released ball comes to rest on storey 975 at body height, right under its pit, and
+// bars the way to the levers beyond it: the route pulls levers 4, 3, 2 from right to left.
+TEST(Level3Route, ADroppedBallBarsTheLeversBeyondIt) {
+  const std::string start =
+      "start 2750 975 right\nwalk right 3150\nwalk left 3100\nlever 2\nwalk left 2900\nwait 320\n";
+  {
+    Level3Play play;
+    EXPECT_FALSE(play.driver->play(start + "walk right 3350\nlever 3\n"));
+    EXPECT_NE(play.driver->failure().find("hit by the ball at (3400, 1200)"), std::string::npos)
+        << play.driver->failure();
+  }
+  {
+    // facing right at lever 2 the ball falls onto the player
+    Level3Play play;
+    EXPECT_FALSE(play.driver->play("start 2750 975 right\nwalk right 3050\nlever 2\nwait 320\n"));
+    EXPECT_NE(play.driver->failure().find("hit by the ball at (3400, "), std::string::npos)
+        << play.driver->failure();
+  }
+  Level3Play play;
+  EXPECT_TRUE(play.driver->play(start + "walk left 2750\n")) << play.driver->failure();
+}
+
 // Lock 1: from the foot of the ladder at 1700, up past the patrol ball to lever 1 and back,
 // crouching twice while the ball runs over. Each of the three waits of the route may be
 // off by a good part of the ball's circuit.

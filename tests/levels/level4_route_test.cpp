@@ -15,14 +15,18 @@
 namespace {
 
 // Ball 1 swings across storey 1875, ball 2 up and down at 5600 on storey 2775, ball 3
-// across storey 2175; the angles start at 0 (the program was just started).
-hazards::Balls level4_balls() {
+// across storey 2175. The angles carry over from the levels before (0 when the level is
+// continued right after the program starts).
+hazards::Balls level4_balls(float a0 = 0.0f, float a1 = 0.0f, float a2 = 0.0f) {
   struct State {
     hazards::SwingingBall ball[3]{{5100, 450, 2100, 0, 0.0f, 0.018f},
                                   {5600, 0, 2970, 70, 0.0f, 0.05f},
                                   {5400, 200, 2400, 0, 0.0f, 0.04f}};
   };
   auto s = std::make_shared<State>();
+  s->ball[0].angle = a0;
+  s->ball[1].angle = a1;
+  s->ball[2].angle = a2;
   hazards::Balls b;
   b.positions = [s] {
     std::vector<std::pair<int, int>> v;
@@ -67,6 +71,61 @@ TEST(Level4Route, ReachesTheFinishLineBeforeTheCountdownCloses) {
   std::printf("level 4 route: %d steps, %ld frames; door 2 %ld frames after the alarm\n", steps,
               d.frames(), door2 - alarm);
   EXPECT_LE(door2 - alarm, 5124);
+}
+
+// Whatever angles the balls bring from the levels before, the route's waits (timed on
+// the balls and on the barriers' rhythm) carry the player through; how much of the
+// countdown is left depends on where the balls happen to be.
+TEST(Level4Route, ReachesTheFinishLineWhereverTheBallsStart) {
+  const route::Level level = level4_route_level();
+  const std::string text = route::read_source_file("levels/level4/route.txt");
+  int runs = 0, in_time = 0;
+  long total = 0;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j)
+      for (int k = 0; k < 6; ++k) {
+        hazards::Balls balls = level4_balls(1.0472f * i, 1.0472f * j, 1.0472f * k);
+        hazards::Driver d(level, balls);
+        ASSERT_TRUE(d.play(text)) << "angles " << i << ", " << j << ", " << k << ": " << d.failure();
+        const long used = frames_at(d, "door 5500 1575", true) + 2 - (frames_at(d, "lever 1 ") - 1);
+        ++runs;
+        total += used;
+        in_time += used <= 5124;
+      }
+  std::printf("level 4: door 2 in time for %d of %d ball starts, on average %ld frames after the alarm\n",
+              in_time, runs, total / runs);
+  EXPECT_GT(in_time, 0);
+}
+
+// The three ball passages between door 5 and door 14, each wait moved through a whole
+// swing with the others kept: the windows a careful player has.
+TEST(Level4Route, BallPassagesLeaveWindows) {
+  const route::Level level = level4_route_level();
+  const char* waits[5] = {"1 304..322", "1 155..310", "3 2..7", "3 1..18", "2 40..56"};
+  const int periods[5] = {349, 349, 157, 157, 126};
+  auto survives = [&](int which, int phase) {
+    std::string w[5];
+    for (int i = 0; i < 5; ++i) w[i] = std::string("wait ball ") + waits[i] + "\n";
+    if (which >= 0) w[which] = "wait ball " + std::string(waits[which]).substr(0, 2) + std::to_string(phase) + "\n";
+    const std::string text = "start 4500 2175 right\nclimb up 2025\n" + w[0] +
+                             "climb up 1875\nrun right 5000\ncrouch\n" + w[1] +
+                             "getup\nrun right 5050\nclimb down 2025\n" + w[2] +
+                             "climb down 2175\nrun left 5000\ncrouch\n" + w[3] +
+                             "getup\nrun left 4850\nclimb down 2475\nrun right 5050\nclimb down 2775\n" +
+                             w[4] + "run right 5300\nclimb down 3075\n";
+    hazards::Driver d(level, level4_balls(0.0f, 0.0f, 0.0f));
+    d.skip(1000);
+    return d.play(text);
+  };
+  ASSERT_TRUE(survives(-1, 0));
+  int width[5];
+  for (int i = 0; i < 5; ++i) {
+    width[i] = 0;
+    for (int t = 0; t < periods[i]; ++t) width[i] += survives(i, t);
+    EXPECT_GE(width[i], 8) << "wait " << waits[i];
+  }
+  std::printf("level 4 ball windows: ball 1 %d and %d of 349, ball 3 %d and %d of 157, ball 2 %d of 126\n",
+              width[0], width[1], width[2], width[3], width[4]);
 }
 
 TEST(Level4Route, EveryStandIsAFloorPosition) {
