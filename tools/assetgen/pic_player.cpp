@@ -382,8 +382,8 @@ Pose crouch(int k) {
   b.head = 40;
   b.leg[0] = {104, 168, 0};
   b.leg[1] = {98, 160, 0};
-  b.arm[0] = {70, 50};
-  b.arm[1] = {62, 55};
+  b.arm[0] = {38, 70};  // hands pulled in over the knees
+  b.arm[1] = {30, 78};
   b.hip_x = 30;
   Pose r = blend(a, b, t);
   return r;
