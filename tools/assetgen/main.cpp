@@ -155,7 +155,6 @@ static void write_scene(const std::map<int, Picture>& pics, const fs::path& dir,
   Canvas c(800, 600);
   auto draw = [&](int n, int x, int y, bool keyed, int kr = 0, int kg = 0, int kb = 0, double add = -1) {
     const Picture& p = pics.at(n);
-    c.map_pixels([](int, int, double&, double&, double&, double&) {});
     cairo_surface_flush(c.surface());
     for (int yy = 0; yy < p.h; ++yy)
       for (int xx = 0; xx < p.w; ++xx) {
@@ -170,14 +169,12 @@ static void write_scene(const std::map<int, Picture>& pics, const fs::path& dir,
       }
     cairo_surface_mark_dirty(c.surface());
   };
-  // The storey with scroll_y = 75 on screen: room y 200..424, strip at 425.
-  const int s = 75 - 175 + 175;  // the player's screen row origin: world s maps to screen 0
-  (void)s;
+  // One storey as the player sees it: its room at screen y 125..349, its floor strips at
+  // 350, a hole with a ladder at x 500, walls at both ends.
   for (int x = 0; x < 800; x += 100)
     for (int y = -100; y < 600; y += 100) draw(y < 300 && (x == 0 || x == 700) ? wall : room, x, y, false);
   for (int x = 0; x < 800; x += 100) if (x != 500) draw(strip, x, 125 + 225, true);
   for (int x = 0; x < 800; x += 100) if (x != 500) draw(strip, x, 125 + 525, true);
-  draw(500 < 800 ? wall : wall, 0, 0, false);
   draw(372, 500, 325, true);
   draw(door, 325 - 200, 150, true);
   draw(200, 600, 175, true);

@@ -16,7 +16,7 @@ void plaster(Canvas& c, Rgb base, uint32_t seed, double stain = 0.25) {
   // Water stains running down.
   c.map_pixels([&](int x, int y, double& r, double& g, double& b, double& a) {
     double n = tile_noise(x / 10.0, 0.5, 10, seed + 31);
-    double run = std::max(0.0, n - 0.35) * stain * (0.6 + 0.4 * std::sin(y * M_PI / 50.0) * 0.0 + 0.4);
+    double run = std::max(0.0, n - 0.35) * stain;
     r *= 1 - run;
     g *= 1 - run * 0.9;
     b *= 1 - run * 0.8;
@@ -28,7 +28,6 @@ void plaster(Canvas& c, Rgb base, uint32_t seed, double stain = 0.25) {
 
 void bricks(Canvas& c, Rgb brick, Rgb mortar, uint32_t seed, double course = 12.5, double len = 25) {
   c.rect(0, 0, c.w(), c.h(), mortar);
-  Rng rng(seed);
   int courses = int(std::lround(c.h() / course));
   for (int row = 0; row < courses; ++row) {
     double y = row * course;
@@ -44,7 +43,6 @@ void bricks(Canvas& c, Rgb brick, Rgb mortar, uint32_t seed, double course = 12.
       c.rect(x + 1, y + course - 2.2, len - 2, 1.2, shade(col, 0.7), 0.7);
     }
   }
-  (void)rng;
   c.grain(0, 0, c.w(), c.h(), 0.16, 5, 100, seed + 3);
   c.grain(0, 0, c.w(), c.h(), 0.22, 25, 100, seed + 4);
 }
