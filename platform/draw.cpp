@@ -29,10 +29,13 @@ struct Clip {
   int w, h;
 };
 inline bool clip(int x, int y, int w, int h, Clip& c) {
-  int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  int x1 = std::min(x + w, kScreenW), y1 = std::min(y + h, kScreenH);
+  // 64-bit edges: a position near the int range must not wrap onto the screen.
+  const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t{x} + w, kScreenW);
+  const int64_t y1 = std::min<int64_t>(int64_t{y} + h, kScreenH);
   if (x0 >= x1 || y0 >= y1) return false;
-  c = {x0 - x, y0 - y, x0, y0, x1 - x0, y1 - y0};
+  c = {static_cast<int>(x0 - x), static_cast<int>(y0 - y), static_cast<int>(x0),
+       static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
   return true;
 }
 

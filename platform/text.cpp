@@ -135,8 +135,9 @@ const Mask* rendered(const std::shared_ptr<Font>& font, const Text& text) {
 }
 
 void fill_rect(int x, int y, int w, int h, uint32_t colour) {
-  int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  int x1 = std::min(x + w, kScreenW), y1 = std::min(y + h, kScreenH);
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + w, kScreenW));
+  const int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + h, kScreenH));
   if (x0 >= x1 || y0 >= y1) return;  // wholly off the screen
   uint32_t* buf = back_buffer();
   for (int yy = y0; yy < y1; ++yy) std::fill(buf + yy * kScreenW + x0, buf + yy * kScreenW + x1, colour);
@@ -151,13 +152,14 @@ void draw_text(int x, int y, const Text& text, Colour fg, const Colour* bg) {
   const uint32_t colour = colour_to_pixel(fg);
   const uint32_t fr = (colour >> 16) & 0xFF, fgc = (colour >> 8) & 0xFF, fb = colour & 0xFF;
   uint32_t* buf = back_buffer();
-  int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  int x1 = std::min(x + m->w, kScreenW), y1 = std::min(y + m->h, kScreenH);
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + m->w, kScreenW));
+  const int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + m->h, kScreenH));
   for (int yy = y0; yy < y1; ++yy) {
-    const uint8_t* src = &m->a[static_cast<size_t>(yy - y) * m->w];
+    const uint8_t* src = &m->a[static_cast<size_t>(int64_t{yy} - y) * m->w];
     uint32_t* dst = buf + yy * kScreenW;
     for (int xx = x0; xx < x1; ++xx) {
-      uint32_t a = src[xx - x];
+      uint32_t a = src[int64_t{xx} - x];
       if (a == 0) continue;
       uint32_t d = dst[xx];
       if (a == 255) {

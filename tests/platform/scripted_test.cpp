@@ -2,6 +2,7 @@
 // device failures and worker threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -103,6 +104,44 @@ TEST(ScriptedDrawing, EveryKindOfDrawLandsOnTheRightPixels) {
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 600);
   EXPECT_EQ(px, shot);
+}
+
+// Draws wholly off the screen, in every direction, touch no pixel.
+std::vector<uint32_t> after_offscreen;
+void offscreen_entry() {
+  load_font_face(3, "", 12, 1, 0);
+  test::put_solid(10, 20, 10, rgb(200, 0, 0), true);
+  make_alpha_sprite(10);
+  resize_alpha_sprite(10, 40, 40);
+  present_frame();
+  fill_screen(pack_rgb(1, 2, 3));
+  const std::pair<int, int> places[] = {{800, 0},   {0, 600},     {-200, 0}, {0, -100},
+                                        {5000, 5000}, {-5000, -300}, {2000000000, 5}, {-2000000000, -2000000000}};
+  for (const auto& [x, y] : places) {
+    blit_sprite(10, x, y);
+    blit_sprite_keyed(10, x, y);
+    begin_alpha_pass();
+    draw_sprite_alpha(10, x, y, 255);
+    set_alpha_blend_factors(5, 2);
+    draw_sprite_alpha(10, x, y, 255);
+    end_alpha_pass();
+    begin_text_drawing(back_buffer_drawing_target());
+    use_font(3);
+    draw_text_with_background(x, y, "Neues Spiel", pack_rgb(255, 255, 255), pack_rgb(0, 0, 255));
+    end_text_drawing();
+  }
+  present_frame();
+}
+
+TEST(ScriptedDrawing, DrawsWhollyOffTheScreenTouchNothing) {
+  driver::ScriptedConfig config;
+  config.on_frame = [](int64_t frame) {
+    if (frame == 1) after_offscreen.assign(driver::scripted_pixels(), driver::scripted_pixels() + 800 * 600);
+    return true;
+  };
+  driver::run_scripted(config, offscreen_entry);
+  ASSERT_EQ(after_offscreen.size(), 800u * 600u);
+  EXPECT_EQ(std::count(after_offscreen.begin(), after_offscreen.end(), rgb(1, 2, 3)), 800 * 600);
 }
 
 // ---- Text ---------------------------------------------------------------------------
