@@ -304,7 +304,7 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
                   [](Canvas& c) {
                                         c.rect(4, 4, 62, 80, rgb255(200, 192, 160));
                     c.grain(4, 4, 62, 80, 0.2, 5, 70, 202);
-                    c.text_centered(35, 20, "VERMISST", 11, rgb255(140, 20, 20), true);
+                    c.text_centered(35, 19, "VERMISST", 9.5, rgb255(140, 20, 20), true);
                     c.rect(18, 26, 34, 34, rgb255(90, 84, 70));
                     c.circle(35, 38, 8, rgb255(160, 150, 120));
                     c.rect(25, 46, 20, 14, rgb255(160, 150, 120));
