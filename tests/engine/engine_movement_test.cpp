@@ -424,3 +424,49 @@ TEST(Crouch, CrouchedPlayerCannotWalkOrJump) {
   EXPECT_EQ(run.players.back().scroll_y, fixture::storey_b_y);
   EXPECT_EQ(run.players.back().jump_counter, 0);
 }
+
+namespace {
+int32_t lock_flag = 0;
+}
+
+// While the level's movement lock is set a run under way stops at its next multiple of
+// 50, and nothing new starts; gravity and ladders go on.
+TEST(MovementLock, StopsARunAtTheNextCellAndStartsNothing) {
+  LevelDefinition definition = fixture::fixture_definition();
+  definition.hooks.movement_lock = &lock_flag;
+  PlayRun run;
+  run.definition = &definition;
+  run.frames = 60;
+  lock_flag = 0;
+  run.input = [](int64_t n) {
+    if (n == 3) lock_flag = 1;   // in the middle of the first run cell
+    hold(KEY_RIGHT);
+    hold(KEY_LSHIFT);
+    if (n >= 20) hold(KEY_SPACE);
+    if (n == 20 || n == 30) hold(KEY_LCTRL);
+  };
+  fixture::run_fixture(run);
+  lock_flag = 0;
+  EXPECT_EQ(run.players[9].scroll_x, fixture::start_x + 50);
+  EXPECT_EQ(run.players[9].running_right, 0);
+  for (int n = 10; n < 60; ++n) {
+    EXPECT_EQ(run.players[n].scroll_x, fixture::start_x + 50);
+    EXPECT_EQ(run.players[n].jump_counter, 0);
+    EXPECT_EQ(run.players[n].crouch_state, 0);
+  }
+}
+
+TEST(MovementLock, LaddersStillWork) {
+  LevelDefinition definition = fixture::fixture_definition();
+  definition.hooks.movement_lock = &lock_flag;
+  PlayRun run;
+  run.definition = &definition;
+  run.frames = 20;
+  lock_flag = 1;
+  run.prepare = [] { player.scroll_x = fixture::ladder_x; };
+  run.input = [](int64_t) { hold(KEY_UP); };
+  fixture::run_fixture(run);
+  lock_flag = 0;
+  EXPECT_EQ(run.players[7].ladder_state, 3);
+  EXPECT_EQ(run.players[19].scroll_y, fixture::storey_b_y - 60);
+}

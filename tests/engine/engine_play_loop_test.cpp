@@ -284,3 +284,41 @@ TEST(StartValues, ResetSetsEveryRecordAndLeavesWhatTheLevelDoesNotList) {
   EXPECT_EQ(ball_slots.ball_offset_y, 0);
   continue_requested = 0;
 }
+
+struct BusyCase {
+  const char* name;
+  void (*busy)();
+};
+
+class EscapeWhileBusy : public ::testing::TestWithParam<BusyCase> {};
+
+// Escape leaves at once whatever the player is doing; nothing is reset.
+TEST_P(EscapeWhileBusy, LeavesAtOnceAndResetsNothing) {
+  PlayRun run;
+  run.frames = 8;
+  run.prepare = GetParam().busy;
+  run.input = [](int64_t n) {
+    if (n == 2) hold(KEY_ESCAPE);   // released in frame 3
+  };
+  fixture::run_fixture(run);
+  ASSERT_GE(run.sounds[3].size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(run.sounds[3].begin(), run.sounds[3].begin() + 3),
+            (std::vector<std::string>{"halt 101", "halt 102", "halt 103"}));
+  EXPECT_EQ(hooks_by_frame().rbegin()->first, 3);
+  EXPECT_EQ(hooks_by_frame().at(3), (std::vector<std::string>{"after_passages", "after_falls"}));
+  // The play state stays as the leaving frame left it.
+  EXPECT_EQ(std::memcmp(&run.players[7], &run.players[3], sizeof(PlayerState)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, EscapeWhileBusy,
+    ::testing::Values(BusyCase{"crouching", [] { player.crouch_state = 2; }},
+                      BusyCase{"jumping", [] { player.jump_counter = 8000; }},
+                      BusyCase{"in_a_passage", [] { player.passage_state = 3; }},
+                      BusyCase{"pulling_a_lever", [] { player.lever_anim_active = 1; }},
+                      BusyCase{"dying", [] { player.death_state = 1; }},
+                      BusyCase{"falling", [] {
+                        player.scroll_x = fixture::deep_pit_x;
+                        player.scroll_y = 1000;
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
