@@ -371,3 +371,49 @@ TEST(Screenshots, FixtureWithLampsTickerBallAndBarrier) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> lighting_calls;
+
+void record_status_light(const StatusLight& light) {
+  lighting_calls.push_back("status " + std::to_string(light.x));
+  blit_sprite(wfx::tile_b, light.x - player.scroll_x, light.y - player.scroll_y);
+}
+void record_alarm_lamps(const AlarmLamps& lamps) {
+  lighting_calls.push_back("alarm " + std::to_string(lamps.y));
+}
+
+TEST(Lighting, LevelKindsAreDrawnByTheirDrawersInListOrderAlsoWhilePaused) {
+  status_light_drawer = record_status_light;
+  alarm_lamps_drawer = record_alarm_lamps;
+  lighting_calls.clear();
+  StatusLight light;
+  light.x = 1000;
+  light.y = 1600;
+  light.flag = VarRef{"ticker_0_pos"};   // any bound variable
+  wfx::Setup setup;
+  setup.lighting = {AlarmLamps{1700, {1000}}, light, AlarmLamps{1800, {1000}}};
+  std::vector<size_t> calls_before;
+  uint32_t drawn = 0;
+  setup.on_frame = [&](int64_t n) {
+    calls_before.push_back(lighting_calls.size());
+    if (n == 2) wfx::press(KEY_P);
+    if (n == 4) wfx::release(KEY_P);
+    if (n == 2) drawn = driver::scripted_pixel(250, 75);   // before the pause overlay
+    return n < 8;
+  };
+  wfx::run(setup);
+  status_light_drawer = nullptr;
+  alarm_lamps_drawer = nullptr;
+  ASSERT_EQ(lighting_calls.size(), 3u * 8);
+  for (size_t k = 0; k < lighting_calls.size(); k += 3) {
+    EXPECT_EQ(lighting_calls[k], "alarm 1700");
+    EXPECT_EQ(lighting_calls[k + 1], "status 1000");
+    EXPECT_EQ(lighting_calls[k + 2], "alarm 1800");
+  }
+  // Drawn after the darkness: at full brightness.
+  EXPECT_EQ(drawn, wfx::tile_b_colour);
+}
+
+}  // namespace
