@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "route_model.h"
 
@@ -119,6 +121,59 @@ TEST_F(RouteModel, TenFallFramesAreSurvivedTwelveKill) {
     for (int i = 0; i < 40; ++i) w.frame(0);
     EXPECT_EQ(q.death_state != 0, c.dies) << "pit at " << c.pit_x;
   }
+}
+
+TEST_F(RouteModel, CrouchingAndGettingUpTake35FramesEach) {
+  place(800, 1575);
+  world.frame(k_ctrl);
+  int frames = 0;
+  do {
+    world.frame(0);
+    ++frames;
+  } while (p.crouch_state != 1 && frames < 100);
+  EXPECT_EQ(frames, 35);  // the release frame is the first
+  EXPECT_EQ(p.player_sprite, 487);
+  world.frame(k_ctrl);
+  frames = 0;
+  do {
+    world.frame(0);
+    ++frames;
+  } while (p.crouch_state != 0 && frames < 100);
+  EXPECT_EQ(frames, 35);
+}
+
+TEST(RouteModelBalls, AReleasedBallRollsItsLegsAndRestsOnePixelFurther) {
+  Level l = fixture();
+  Ball d{BallMotion::released};
+  d.base_x = 6000, d.base_y = 1000, d.release = "go", d.legs = {{"dx", true, 5, 2600}};
+  l.balls = {d};
+  l.variables = {{"door", 1}, {"go", 1}, {"dx", 0}, {"music_state", 1}};
+  World w(l);
+  for (int i = 0; i < 520; ++i) w.frame(0);
+  EXPECT_EQ(w.variable("dx"), 2600);
+  EXPECT_EQ(w.variable("music_state"), 1);
+  w.frame(0);
+  EXPECT_EQ(w.variable("dx"), 2601);
+  EXPECT_EQ(w.variable("music_state"), 3);
+  EXPECT_EQ(w.ball_position(0), std::make_pair(6000 + 2601, 1000));
+}
+
+TEST(RouteModelBalls, APatrolBallGoesRoundIn142Frames) {
+  Level l = fixture();
+  Ball b{BallMotion::patrol};
+  b.base_x = 4250, b.base_y = 2975, b.span_x = 400, b.step_x = 10, b.y_home = 0, b.y_far = 300, b.step_y = 10;
+  l.balls = {b};
+  World w(l);
+  std::vector<std::pair<int, int>> seen;
+  for (int i = 0; i < 284; ++i) {
+    seen.push_back(w.ball_position(0));
+    w.frame(0);
+  }
+  EXPECT_EQ(seen[40], std::make_pair(4650, 2975));
+  EXPECT_EQ(seen[70], std::make_pair(4650, 3275));
+  EXPECT_EQ(seen[142], seen[0]);
+  EXPECT_EQ(seen[140], std::make_pair(4250, 2985));  // the last step up; then two frames at home
+  EXPECT_EQ(seen[142 + 71], seen[71]);
 }
 
 TEST(RouteRunner, ReportsTheLineOfAStepThatCannotBeDone) {
