@@ -187,6 +187,43 @@ TEST(ScriptedText, FontsByFaceName) {
   EXPECT_EQ(font_results[3], 1);
 }
 
+// The width of a text's background box drawn in blue on black from (0, y): the right
+// end of the blue over the box's first rows.
+int box_width(int y) {
+  int w = 0;
+  for (int row = y; row < y + 8; ++row)
+    for (int x = 0; x < 800; ++x)
+      if (driver::scripted_pixel(x, row) == rgb(0, 0, 255)) w = std::max(w, x + 1);
+  return w;
+}
+int narrow_width = 0, wide_width = 0, sans_narrow = 0, sans_wide = 0;
+void metrics_entry() {
+  load_font_face(10, "Courier New", 8, 0, 0);
+  load_font_face(1, "", 8, 0, 0);
+  present_frame();
+  fill_screen(0);
+  begin_text_drawing(back_buffer_drawing_target());
+  use_font(10);
+  draw_text_with_background(0, 10, "iiiiiiiiii", 0, pack_rgb(0, 0, 255));
+  draw_text_with_background(0, 40, "MMMMMMMMMM", 0, pack_rgb(0, 0, 255));
+  use_font(1);
+  draw_text_with_background(0, 70, "iiiiiiiiii", 0, pack_rgb(0, 0, 255));
+  draw_text_with_background(0, 100, "MMMMMMMMMM", 0, pack_rgb(0, 0, 255));
+  end_text_drawing();
+  narrow_width = box_width(10);
+  wide_width = box_width(40);
+  sans_narrow = box_width(70);
+  sans_wide = box_width(100);
+}
+
+TEST(ScriptedText, CourierNewIsMonospacedTheDefaultFaceIsNot) {
+  driver::run_scripted({}, metrics_entry);
+  // Ten characters of an 8-point face at 96 dpi: about 6.4 pixels each.
+  EXPECT_EQ(narrow_width, wide_width);
+  EXPECT_NEAR(narrow_width, 64, 8);
+  EXPECT_LT(sans_narrow * 2, sans_wide);
+}
+
 TEST(Latin1, ConvertedToUtf8) {
   EXPECT_EQ(plat::latin1_to_utf8("F\xFC" "r"), "F\xC3\xBC" "r");
   EXPECT_EQ(plat::latin1_to_utf8("\xDF\xC4"), "\xC3\x9F\xC3\x84");
