@@ -185,7 +185,9 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
   const std::string& c = s.cmd;
   ++counter_;
 
-  // A death that the step does not wait for ends the run.
+  // A step whose last word is "dies" ends at the death it leads to; any other death ends
+  // the run.
+  if (!s.args.empty() && s.args.back() == "dies" && player.death_state != 0) return true;
   if (c != "die" && player.death_state != 0) {
     fail("the player dies");
     return false;

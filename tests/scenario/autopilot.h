@@ -17,6 +17,8 @@
 //   wait <frames>
 //   swing <k> <from> <to>        wait until ball_angle[k] modulo 2 pi lies in [from, to)
 //   die                          wait for a death and the reload after it
+// A step that ends with the word "dies" (e.g. "climb up 2175 dies") ends at the death it
+// leads to; any other death fails the run.
 //   expect <name> <value>        a variable has a value now (names: see autopilot.cpp)
 #pragma once
 

@@ -15,6 +15,7 @@
 
 #include "autopilot.h"
 #include "engine/level_definition.h"
+#include "engine/world_draw.h"
 #include "levels/install.h"
 #include "levels/level1/level1.h"
 #include "levels/level1/variables.h"
@@ -91,11 +92,28 @@ struct Watch {
   int64_t level2_start_frame = -1;
   int32_t max_music_state = 0;
   bool lift_used = false;
+  // The state the first frame after a death reset found.
+  bool reloaded = false;
+  int32_t reload_x = 0, reload_y = 0, reload_facing = 0, reload_sprite = 0;
+  int32_t reload_doors[15] = {};
+  int32_t reload_barriers[4] = {};
+  int32_t reload_music = -1, reload_tips_pos = -1;
 };
 Watch watch;
 
 bool watch_frame(int64_t n) {
   if (player.death_state != 0 && watch.last_death_state == 0) ++watch.deaths;
+  if (player.death_state == 0 && watch.last_death_state != 0 && !watch.reloaded) {
+    watch.reloaded = true;
+    watch.reload_x = player.scroll_x;
+    watch.reload_y = player.scroll_y;
+    watch.reload_facing = player.facing_right;
+    watch.reload_sprite = player.player_sprite;
+    for (int k = 0; k < 15; ++k) watch.reload_doors[k] = level1.door_usable[k];
+    for (int k = 0; k < 4; ++k) watch.reload_barriers[k] = level1.barrier_on[k];
+    watch.reload_music = tension_music.music_state;
+    watch.reload_tips_pos = level1.tips_pos;
+  }
   watch.last_death_state = player.death_state;
   if (current_level == &level_1_definition() && player.scroll_y == 1555 &&
       player.scroll_x == 1500)
@@ -136,6 +154,30 @@ TEST_F(Level1Run, NewGameFromTheMenuToLevel2) {
     EXPECT_EQ(save_field_value(line, 15), 0);  // door_usable[4]
     for (int k = 26; k <= 28; ++k) EXPECT_EQ(save_field_value(line, k), 0) << k;
   }
+}
+
+TEST_F(Level1Run, DeathReloadsTheLastSaveAndGoesOn) {
+  load_script("death_reload.script");
+  watch = Watch{};
+  config.on_frame = watch_frame;
+  driver::run_scripted(config, start_game);
+  EXPECT_EQ(watch.deaths, 1);
+  ASSERT_TRUE(watch.reloaded);
+  // Back where save lever 103 saved: standing at its stand, doors 8 and 9 open and
+  // barrier 1 off as levers 2 and 6 left them, the rest at their start values.
+  EXPECT_EQ(watch.reload_x, 5000);
+  EXPECT_EQ(watch.reload_y, 2775);
+  EXPECT_EQ(watch.reload_facing, 1);
+  EXPECT_EQ(watch.reload_sprite, 421);
+  const int32_t doors[15] = {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1};
+  for (int k = 1; k <= 14; ++k) EXPECT_EQ(watch.reload_doors[k], doors[k]) << "door " << k;
+  EXPECT_EQ(watch.reload_barriers[1], 0);
+  EXPECT_EQ(watch.reload_barriers[2], 1);
+  EXPECT_EQ(watch.reload_barriers[3], 1);
+  EXPECT_EQ(watch.reload_music, 0);
+  EXPECT_LE(watch.reload_tips_pos, 1);  // the tips ticker starts again
+  // And the level goes on from there to its exit.
+  EXPECT_GE(watch.level2_start_frame, 0) << "level 2 never starts";
 }
 
 }  // namespace
