@@ -205,6 +205,25 @@ TEST_F(MenuTest, WhileFadingClicksAndEscapeAreIgnoredButTheHighlightFollows) {
   EXPECT_TRUE(black_first_frame);
 }
 
+TEST_F(MenuTest, EscapeChoosesQuitWithTheClickAndEndsAfterTheFade) {
+  int64_t chosen = -1;
+  const auto result = run_game(&data.expectation, config(1000), [&](int64_t n) {
+    if (n == 20) hold_key(KEY_ESCAPE, true);
+    if (n == 21) hold_key(KEY_ESCAPE, false);
+    if (chosen < 0 && previous_frame_sound("start 3 once")) {
+      chosen = n - 1;
+      EXPECT_TRUE(previous_frame_sound("halt 1"));
+      EXPECT_EQ(menu_choice, 3);
+    }
+    return true;
+  });
+  // Released in frame 21, seen by that frame's last step; the fade starts in frame 22.
+  EXPECT_EQ(chosen, 21);
+  EXPECT_TRUE(result.ended_by_program);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.frames, chosen + 1 + 256);
+}
+
 // Drives the menu into a level start ("Fortsetzen") and back with Escape, counting
 // round trips; watch is called at every menu frame.
 struct RoundTrips {
