@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 #include "engine/level_grid.h"
@@ -151,9 +152,13 @@ const int32_t stop_sounds[] = {101, 102, 103, 104, 105};
 int32_t* const save_fields[] = {&player.scroll_x, &player.scroll_y, &player.facing_right,
                                 &player.player_sprite};
 
-std::filesystem::path appdata_dir() {
-  return std::filesystem::path(MORVASK_BINARY_DIR) / "test-data" / "world-fixture-appdata";
+// ctest runs the tests as parallel processes: each process keeps folders of its own.
+std::filesystem::path process_folder(const char* name) {
+  return std::filesystem::path(MORVASK_BINARY_DIR) / "test-data" /
+         (std::string(name) + "-" + std::to_string(::getpid()));
 }
+
+std::filesystem::path appdata_dir() { return process_folder("world-fixture-appdata"); }
 
 int64_t frames_started = 0;
 
@@ -233,8 +238,7 @@ void entry() { run_screens(play_screen); }
 
 const std::string& data_dir() {
   static const std::string dir = [] {
-    const std::filesystem::path root =
-        std::filesystem::path(MORVASK_BINARY_DIR) / "test-data" / "world-fixture";
+    const std::filesystem::path root = process_folder("world-fixture");
     write_pictures(root / "Grafiken");
     return root.string();
   }();
