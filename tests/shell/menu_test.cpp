@@ -99,32 +99,62 @@ TEST_F(MenuTest, ContinueIsGreyAndInertWithoutASave) {
   EXPECT_FALSE(clicked);
 }
 
-TEST_F(MenuTest, ASaveThatNamesNoLevelBringsTheMenuBackAfterTheFade) {
-  write_save("");  // empty: passes the start-up check, exists, names level 0
-  int64_t click = -1;
-  bool black_label = false, back_in_view = false, music_again = false, left_menu = false;
-  run_game(&data.expectation, config(400), [&](int64_t n) {
-    if (n == 3) black_label = label_has_colour(360, 230, 0x000000);
-    if (n == 5) {
-      point_at(400, 240);
-      hold_button(true);
-    }
-    if (n == 6) hold_button(false);
-    if (click < 0 && previous_frame_sound("start 3 once")) click = n - 1;
-    if (current_screen() != run_main_menu) left_menu = true;
-    // The choice is carried out in the click's 256th frame.
-    if (click >= 0 && n == click + 256) {
-      music_again = previous_frame_sound("start 1 loop");
-      back_in_view = menu_fade_alpha == 0 && menu_choice_pending == 0 && menu_choice == 0 &&
-                     continue_requested == 0;
-    }
-    return true;
-  });
-  EXPECT_TRUE(black_label);
-  ASSERT_GE(click, 0);
-  EXPECT_FALSE(left_menu);
-  EXPECT_TRUE(music_again);
-  EXPECT_TRUE(back_in_view);
+TEST_F(MenuTest, ASaveThatNamesNoLevelBringsTheMenuBackSoThePlayerCanChooseAgain) {
+  struct Case {
+    const char* name;
+    bool folder;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"empty file (level 0)", false, ""},
+      {"level 7", false, save_line_for_level(7)},
+      {"a folder in its place", true, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(save_path(appdata.path()));
+    if (c.folder)
+      fs::create_directories(save_path(appdata.path()));
+    else
+      write_save(c.line);
+    int64_t click = -1;
+    bool black_label = false, back_in_view = false, music_again = false, left_early = false;
+    bool intro_after_second_choice = false;
+    run_game(&data.expectation, config(1000), [&](int64_t n) {
+      if (n == 3) black_label = label_has_colour(360, 230, 0x000000);
+      if (n == 5) {
+        point_at(400, 240);
+        hold_button(true);
+      }
+      if (n == 6) hold_button(false);
+      if (click < 0 && previous_frame_sound("start 3 once")) click = n - 1;
+      if (click < 0) return true;
+      const int64_t k = n - click;
+      if (k <= 256 && current_screen() != run_main_menu) left_early = true;
+      // The choice is carried out in the click's 256th frame.
+      if (k == 256) {
+        music_again = previous_frame_sound("start 1 loop");
+        back_in_view = menu_fade_alpha == 0 && menu_choice_pending == 0 && menu_choice == 0 &&
+                       continue_requested == 0;
+      }
+      // A second choice, "Neues Spiel", fades and is carried out as usual.
+      if (k == 270) {
+        point_at(400, 300);
+        hold_button(true);
+      }
+      if (k == 272) hold_button(false);
+      if (k == 271 + 256 + 1) {
+        intro_after_second_choice = current_screen() == run_logo_intro;
+        return false;
+      }
+      return true;
+    });
+    EXPECT_TRUE(black_label) << c.name;
+    ASSERT_GE(click, 0) << c.name;
+    EXPECT_FALSE(left_early) << c.name;
+    EXPECT_TRUE(music_again) << c.name;
+    EXPECT_TRUE(back_in_view) << c.name;
+    EXPECT_TRUE(intro_after_second_choice) << c.name;
+  }
 }
 
 TEST_F(MenuTest, AHeldButtonDraggedOntoQuitChoosesItAndTheFadeTakes256Frames) {
