@@ -349,3 +349,60 @@ TEST_F(Level1Levers, TensionMusicComesBackAfterAReload) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of the back buffer in a box brighter than the dark scenery (every channel
+// above 180).
+int lit_pixels(int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = driver::scripted_pixel(x, y);
+      if (((p >> 16) & 255) > 180 && ((p >> 8) & 255) > 180 && (p & 255) > 180) ++n;
+    }
+  return n;
+}
+
+// Pixels of a box in the tips ticker's green.
+int green_pixels(int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = driver::scripted_pixel(x, y);
+      if (((p >> 8) & 255) > 150 && ((p >> 16) & 255) < 80 && (p & 255) < 80) ++n;
+    }
+  return n;
+}
+
+TEST_F(Level1Levers, ScreensAPlayerSees) {
+  static fs::path dir;
+  dir = fs::path(MORVASK_BINARY_DIR) / "screens";
+  fs::create_directories(dir);
+  static int board = 0, barriers_lit = 0, barriers_dark = 0;
+  // Shots of what the frame before presented, taken at the start of the next frame.
+  auto shot = [](const char* name) {
+    return check([name] { EXPECT_TRUE(driver::write_screenshot((dir / name).string())); });
+  };
+  session.tasks = {
+      wait(70),  // the fade-in is over
+      shot("level1_start.png"),
+      wait(180),  // the tips scroll in after the leading blanks
+      shot("level1_ticker.png"),
+      check([] { board = green_pixels(505, 180, 645, 195); }),  // the tips board's text
+      place(4000, 2175, true), wait(2), shot("level1_barriers.png"),
+      check([] { barriers_lit = lit_pixels(500, 125, 720, 350); }),
+      check([] {
+        for (int k = 1; k <= 3; ++k) level1.barrier_on[k] = 0;
+      }),
+      wait(2),
+      check([] { barriers_dark = lit_pixels(500, 125, 720, 350); }),
+      place(5100, 2475, true), wait(1), shot("level1_ball_c.png"),
+  };
+  play();
+  EXPECT_GT(board, 20);
+  EXPECT_GT(barriers_lit, 2000);
+  EXPECT_LT(barriers_dark, 200);
+}
+
+}  // namespace
