@@ -20,7 +20,9 @@ const LevelDefinition& level() { return *current_level; }
 }  // namespace
 
 void run_play_loop(const LevelDefinition& definition) {
-  current_level = &definition;
+  // Entered from the level start, which made the level current; a play started on its
+  // own gets its scenery and lighting expanded here.
+  if (current_level != &definition) make_current_level(definition);
   trace_screen("play", definition.level_number);
   fill_screen(0);
   start_sound(definition.music_sound, 1);
