@@ -84,6 +84,63 @@ void BM_ScriptedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptedFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The lighting of a dark level: a full-screen near-black overlay at opacity 150 with
+// normal blending, then 280 additive light cones of 56 x 190 (key black outside the
+// cone) at opacities 0..100, some of them cut by the screen's edges.
+void put_cone(int n) {
+  auto p = std::make_shared<plat::Picture>();
+  p->w = 56;
+  p->h = 190;
+  p->px.assign(56 * 190, 0);
+  std::mt19937 rng(static_cast<uint32_t>(n));
+  for (int y = 0; y < 190; ++y) {
+    const int half = 6 + y * 22 / 190;
+    for (int x = 28 - half; x < 28 + half; ++x)
+      p->px[static_cast<size_t>(y) * 56 + x] = 0x303020 + (rng() & 0x3F3F3F);
+  }
+  p->texture = true;
+  p->alpha_w = 56;
+  p->alpha_h = 190;
+  plat::store_picture(n, std::move(p));
+  make_alpha_sprite(n);
+}
+
+void lighting_entry() {
+  auto overlay = std::make_shared<plat::Picture>();
+  overlay->w = 800;
+  overlay->h = 600;
+  overlay->px.assign(800 * 600, 0x010101);
+  overlay->texture = true;
+  overlay->alpha_w = 800;
+  overlay->alpha_h = 600;
+  plat::store_picture(34, std::move(overlay));
+  make_alpha_sprite(34);
+  put_cone(376);
+  std::mt19937 rng(7);
+  std::vector<std::pair<int, int>> cones;
+  for (int i = 0; i < 280; ++i)
+    cones.push_back({static_cast<int>(rng() % 860) - 30, static_cast<int>(rng() % 700) - 150});
+  for (auto _ : *running) {
+    present_frame();
+    fill_screen(pack_rgb(60, 70, 80));
+    begin_alpha_pass();
+    draw_sprite_alpha(34, 0, 0, 150);
+    end_alpha_pass();
+    begin_alpha_pass();
+    set_alpha_blend_factors(5, 2);
+    for (const auto& [x, y] : cones)
+      draw_sprite_alpha(376, x + random_upto(2), y + random_upto(5), random_upto(100));
+    end_alpha_pass();
+  }
+}
+
+void BM_DarkLevelLighting(benchmark::State& state) {
+  running = &state;
+  driver::run_scripted({}, lighting_entry);
+  running = nullptr;
+}
+BENCHMARK(BM_DarkLevelLighting)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/internal.h"
 
 namespace plat {
@@ -54,6 +58,89 @@ inline uint32_t mix_additive(uint32_t src, uint32_t dst, uint32_t a) {
   uint32_t g = std::min<uint32_t>(255, ((dst >> 8) & 0xFF) + div255(((src >> 8) & 0xFF) * a));
   uint32_t b = std::min<uint32_t>(255, (dst & 0xFF) + div255((src & 0xFF) * a));
   return (r << 16) | (g << 8) | b;
+}
+
+// One row of an alpha draw: n source pixels over n screen pixels, key pixels skipped,
+// opacity a in 1..255. The vector paths give exactly the scalar results: every channel
+// product (at most 255 * 255) and its div255 stay within 16 bits.
+#if defined(__SSE2__)
+inline __m128i div255_epu16(__m128i x) {
+  const __m128i one = _mm_set1_epi16(1);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
+void row_additive(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_t a) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i keyed = _mm_cmpeq_epi32(s, vkey);
+    if (_mm_movemask_epi8(keyed) == 0xFFFF) continue;
+    const __m128i lo = div255_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), va));
+    const __m128i hi = div255_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), va));
+    const __m128i sum = _mm_and_si128(_mm_adds_epu8(d, _mm_packus_epi16(lo, hi)), rgb);
+    const __m128i out = _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, sum));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+#endif
+  for (; i < n; ++i)
+    if (src[i] != key) dst[i] = mix_additive(src[i], dst[i], a);
+}
+
+void row_normal(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_t a) {
+  int i = 0;
+  if (a == 255) {
+    for (; i < n; ++i)
+      if (src[i] != key) dst[i] = src[i];
+    return;
+  }
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i via = _mm_set1_epi16(static_cast<short>(255 - a));
+  const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i keyed = _mm_cmpeq_epi32(s, vkey);
+    if (_mm_movemask_epi8(keyed) == 0xFFFF) continue;
+    const __m128i lo = div255_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), va),
+                                                  _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), via)));
+    const __m128i hi = div255_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), va),
+                                                  _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), via)));
+    const __m128i mixed = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+    const __m128i out = _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+#endif
+  for (; i < n; ++i)
+    if (src[i] != key) dst[i] = mix_normal(src[i], dst[i], a);
+}
+
+// The non-key column range of every row of p for its current key, built once per key.
+std::shared_ptr<const RowSpans> row_spans(Picture& p) {
+  const uint32_t key = p.key.load();
+  std::lock_guard<std::mutex> lock(p.spans_mutex);
+  if (p.spans && p.spans->key == key) return p.spans;
+  auto s = std::make_shared<RowSpans>();
+  s->key = key;
+  s->rows.resize(static_cast<size_t>(p.h));
+  for (int y = 0; y < p.h; ++y) {
+    const uint32_t* row = &p.px[static_cast<size_t>(y) * p.w];
+    int first = 0, end = p.w;
+    while (first < end && row[first] == key) ++first;
+    while (end > first && row[end - 1] == key) --end;
+    s->rows[static_cast<size_t>(y)] = {first, end};
+  }
+  p.spans = s;
+  return s;
 }
 }  // namespace
 
@@ -202,21 +289,31 @@ void draw_sprite_alpha(int n, int x, int y, int opacity) {
   const int w = p->alpha_w.load(), h = p->alpha_h.load();
   Clip c;
   if (a == 0 || w <= 0 || h <= 0 || p->w <= 0 || p->h <= 0 || !clip(x, y, w, h, c)) return;
-  const uint32_t key = p->key.load();
-  const bool scaled = w != p->w || h != p->h;
-  // Nearest source pixel in 16.16 fixed point.
-  const int64_t step_x = (int64_t{p->w} << 16) / w, step_y = (int64_t{p->h} << 16) / h;
-  for (int row = 0; row < c.h; ++row) {
-    int sy = scaled ? static_cast<int>(((c.sy + row) * step_y) >> 16) : c.sy + row;
-    const uint32_t* src = &p->px[static_cast<size_t>(sy) * p->w];
-    uint32_t* dst = &screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx];
-    for (int i = 0; i < c.w; ++i) {
-      int sx = scaled ? static_cast<int>(((c.sx + i) * step_x) >> 16) : c.sx + i;
-      uint32_t v = src[sx];
-      if (v == key) continue;
-      if (blend == Blend::Additive) dst[i] = mix_additive(v, dst[i], a);
-      else dst[i] = a == 255 ? v : mix_normal(v, dst[i], a);
+  const auto row = blend == Blend::Additive ? row_additive : row_normal;
+  if (w == p->w && h == p->h) {
+    const std::shared_ptr<const RowSpans> spans = row_spans(*p);
+    const uint32_t key = spans->key;
+    for (int r = 0; r < c.h; ++r) {
+      const auto [first, end] = spans->rows[static_cast<size_t>(c.sy + r)];
+      const int from = std::max(first, c.sx), to = std::min(end, c.sx + c.w);
+      if (from >= to) continue;
+      row(&p->px[static_cast<size_t>(c.sy + r) * p->w + from],
+          &screen[static_cast<size_t>(c.dy + r) * kScreenW + c.dx + (from - c.sx)], to - from, key, a);
     }
+    return;
+  }
+  // Drawn at another size: the nearest source pixel in 16.16 fixed point, gathered into
+  // one row at a time.
+  const uint32_t key = p->key.load();
+  const int64_t step_x = (int64_t{p->w} << 16) / w, step_y = (int64_t{p->h} << 16) / h;
+  std::vector<int> columns(static_cast<size_t>(c.w));
+  for (int i = 0; i < c.w; ++i) columns[i] = static_cast<int>(((c.sx + i) * step_x) >> 16);
+  std::vector<uint32_t> gathered(static_cast<size_t>(c.w));
+  for (int r = 0; r < c.h; ++r) {
+    const int sy = static_cast<int>(((c.sy + r) * step_y) >> 16);
+    const uint32_t* src = &p->px[static_cast<size_t>(sy) * p->w];
+    for (int i = 0; i < c.w; ++i) gathered[i] = src[columns[i]];
+    row(gathered.data(), &screen[static_cast<size_t>(c.dy + r) * kScreenW + c.dx], c.w, key, a);
   }
 }
 

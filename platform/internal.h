@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/driver.h"
@@ -47,6 +48,12 @@ inline uint32_t colour_to_pixel(Colour c) {
 uint32_t* back_buffer();
 
 // ---- Pictures ------------------------------------------------------------------------
+// Per row, the columns [first, end) that hold every non-key pixel of that row (first ==
+// end for a row of key pixels only), for one key colour.
+struct RowSpans {
+  uint32_t key = 0;
+  std::vector<std::pair<int, int>> rows;
+};
 struct Picture {
   int w = 0, h = 0;
   std::vector<uint32_t> px;   // w*h, 0x00RRGGBB, row by row; never changes after load
@@ -54,6 +61,9 @@ struct Picture {
   std::atomic<uint32_t> key{0};
   std::atomic<bool> alpha_sprite{false};
   std::atomic<int> alpha_w{0}, alpha_h{0};
+  // Built by the first alpha draw after the key changes; guarded by spans_mutex.
+  std::mutex spans_mutex;
+  std::shared_ptr<const RowSpans> spans;
 };
 using PicturePtr = std::shared_ptr<Picture>;
 constexpr int kMaxPictures = 4096;
