@@ -42,6 +42,7 @@ class Level1Run : public ::testing::Test {
     install_levels();
     use_integrity_expectation(&shipped_integrity);
     current_level = nullptr;
+    player = PlayerState{};  // nothing of an earlier run in this process counts
     std::random_device rd;
     appdata = fs::temp_directory_path() / ("morvask-level1-run-" + std::to_string(rd()));
     fs::create_directories(appdata);
