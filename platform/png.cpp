@@ -1,6 +1,7 @@
 // PNG decoding (libpng, read from memory) and the screenshot writer.
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -43,11 +44,9 @@ bool decode_png(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
   // Everything libpng may jump out of keeps its storage outside this frame's locals
   // that change after setjmp, so the jump leaves nothing undefined behind.
   struct Buffers {
-    std::vector<uint8_t> rgba;
     std::vector<png_bytep> rows;
   };
   const auto buffers = std::make_unique<Buffers>();
-  auto& rgba = buffers->rgba;
   auto& rows = buffers->rows;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
@@ -67,23 +66,24 @@ bool decode_png(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
   if (depth == 16) png_set_strip_16(png);
   // The image's own alpha (and tRNS) is not used: every pixel is opaque, and the
   // picture's key colour decides transparency.
-  if (colour_type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  if ((colour_type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_strip_alpha(png);
+  // Blue, green, red and a zero byte: on a little-endian machine each pixel lands in
+  // memory as 0x00RRGGBB, so the rows are decoded straight into the picture.
+  static_assert(std::endian::native == std::endian::little);
+  png_set_bgr(png);
+  png_set_filler(png, 0x00, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "layout");
-  rgba.resize(static_cast<size_t>(w) * h * 4);
+  px_out.resize(static_cast<size_t>(w) * h);
   rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4;
+  for (png_uint_32 y = 0; y < h; ++y)
+    rows[y] = reinterpret_cast<png_bytep>(px_out.data() + static_cast<size_t>(y) * w);
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
 
-  px_out.resize(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < px_out.size(); ++i) {
-    const uint8_t* p = &rgba[i * 4];
-    px_out[i] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-  }
   w_out = static_cast<int>(w);
   h_out = static_cast<int>(h);
   return true;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #include "platform/internal.h"
 
@@ -36,12 +38,20 @@ size_t mem_read(void* out, size_t size, size_t count, void* source) {
 // Read as a stream (no seeking): a file cut short still plays up to the cut.
 const ov_callbacks kCallbacks = {mem_read, nullptr, nullptr, nullptr};
 
+// A live sound decodes on a thread of its own (several load at once); everything that
+// needs its samples waits for `decoded` first, which orders the decoder's writes before
+// the reads. The scripted driver never decodes.
 struct Sound {
-  Pcm pcm;                       // as decoded (the scripted driver keeps it empty)
-  std::vector<uint8_t> mixed;    // converted to the mixer's format (live)
+  Pcm pcm;                          // as decoded; the chunk's buffer when no conversion is needed
+  std::unique_ptr<uint8_t[]> mixed; // converted to the mixer's format (when it differs)
   Mix_Chunk* chunk = nullptr;
+  std::shared_future<void> decoded; // valid while (or after) the decoder runs
+  void wait() const {
+    if (decoded.valid()) decoded.wait();
+  }
   ~Sound() {
-    if (chunk) Mix_FreeChunk(chunk);   // the chunk does not own `mixed`
+    wait();                            // the decoder writes into this sound
+    if (chunk) Mix_FreeChunk(chunk);   // the chunk does not own its buffer
   }
 };
 using SoundPtr = std::shared_ptr<Sound>;
@@ -68,7 +78,8 @@ void store_sound(int n, SoundPtr s) {
   }
 }
 
-// Converts decoded PCM to the mixer's format once, at load.
+// Hands decoded PCM to the mixer, converted to its format once, at load. When the
+// formats agree the decoded samples are the chunk's buffer as they are.
 bool convert_for_mixer(Sound& s) {
   int rate = 0, channels = 0;
   uint16_t format = 0;
@@ -80,16 +91,38 @@ bool convert_for_mixer(Sound& s) {
     return false;
   const size_t in_bytes = s.pcm.samples.size() * sizeof(int16_t);
   if (in_bytes == 0) return false;
+  if (!cvt.needed) {
+    s.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(s.pcm.samples.data()),
+                                static_cast<Uint32>(in_bytes));
+    return s.chunk != nullptr;
+  }
   cvt.len = static_cast<int>(in_bytes);
-  s.mixed.assign(in_bytes * static_cast<size_t>(cvt.len_mult), 0);
-  std::memcpy(s.mixed.data(), s.pcm.samples.data(), in_bytes);
-  cvt.buf = s.mixed.data();
-  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return false;
-  s.mixed.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+  // Only the first in_bytes are read before the converter writes them: no zero fill.
+  s.mixed.reset(new uint8_t[in_bytes * static_cast<size_t>(cvt.len_mult)]);
+  std::memcpy(s.mixed.get(), s.pcm.samples.data(), in_bytes);
   s.pcm.samples.clear();
   s.pcm.samples.shrink_to_fit();
-  s.chunk = Mix_QuickLoad_RAW(s.mixed.data(), static_cast<Uint32>(s.mixed.size()));
+  cvt.buf = s.mixed.get();
+  if (SDL_ConvertAudio(&cvt) < 0) return false;
+  s.chunk = Mix_QuickLoad_RAW(s.mixed.get(), static_cast<Uint32>(cvt.len_cvt));
   return s.chunk != nullptr;
+}
+
+// The sample frames the stream says it holds: the granule position of its last page
+// (a hint for the buffer's size only; 0 when none is found).
+uint64_t last_granule(const std::vector<uint8_t>& bytes) {
+  constexpr size_t kHeader = 27, kLook = 65536;
+  if (bytes.size() < kHeader) return 0;
+  const size_t stop = bytes.size() > kHeader + kLook ? bytes.size() - kHeader - kLook : 0;
+  for (size_t i = bytes.size() - kHeader;; --i) {
+    if (bytes[i] == 'O' && bytes[i + 1] == 'g' && bytes[i + 2] == 'g' && bytes[i + 3] == 'S' &&
+        bytes[i + 4] == 0) {
+      uint64_t g = 0;
+      for (size_t k = 8; k-- > 0;) g = g << 8 | bytes[i + 6 + k];
+      return g == ~uint64_t{0} ? 0 : g;
+    }
+    if (i == stop) return 0;
+  }
 }
 
 // The effective percent: above 100 counts as 100, 0 or below is silence.
@@ -108,7 +141,13 @@ bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out) {
   }
   out.rate = static_cast<int>(vi->rate);
   out.channels = vi->channels;
-  char buf[16384];
+  // Room for the whole stream at once when its length is known (bounded, since the
+  // number comes from the file: at most 64 samples per byte of the file).
+  const uint64_t frames = last_granule(bytes);
+  const uint64_t hint = std::min<uint64_t>(frames * static_cast<uint64_t>(out.channels),
+                                           uint64_t{bytes.size()} * 64);
+  out.samples.reserve(static_cast<size_t>(hint));
+  char buf[65536];
   int section = 0;
   for (;;) {
     long n = ov_read(&vf, buf, sizeof buf, 0 /*little endian*/, 2, 1, &section);
@@ -116,9 +155,8 @@ bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out) {
     if (n <= 0) break;             // the end, or damage we cannot read past
     vorbis_info* now = ov_info(&vf, section);
     if (!now || now->channels != out.channels) break;   // chained streams: keep the first
-    size_t old = out.samples.size();
-    out.samples.resize(old + static_cast<size_t>(n) / 2);
-    std::memcpy(out.samples.data() + old, buf, static_cast<size_t>(n) / 2 * 2);
+    const int16_t* got = reinterpret_cast<const int16_t*>(buf);
+    out.samples.insert(out.samples.end(), got, got + n / 2);
   }
   ov_clear(&vf);
   return true;
@@ -129,6 +167,11 @@ bool probe_ogg(const std::vector<uint8_t>& bytes) {
   OggVorbis_File vf;
   if (ov_test_callbacks(&mf, &vf, nullptr, 0, kCallbacks) != 0) return false;
   bool ok = ov_test_open(&vf) == 0;
+  if (ok) {
+    // The same test as decode_ogg's, which may then run later on another thread.
+    vorbis_info* vi = ov_info(&vf, -1);
+    ok = vi && vi->channels > 0 && vi->rate > 0;
+  }
   ov_clear(&vf);
   return ok;
 }
@@ -159,16 +202,21 @@ using namespace plat;
 
 int load_sound_file(int n, const Text& path) {
   if (n < 0 || n >= kMaxSounds) return 0;
-  std::vector<uint8_t> bytes;
+  auto bytes = std::make_shared<std::vector<uint8_t>>();
   auto s = std::make_shared<Sound>();
-  bool ok = read_whole_file(path, bytes);
-  if (ok) {
-    if (mode == Mode::Live) {
-      ok = decode_ogg(bytes, s->pcm);
+  // probe_ogg accepts exactly the streams decode_ogg opens, so the answer is known
+  // before the samples are.
+  bool ok = read_whole_file(path, *bytes) && probe_ogg(*bytes);
+  if (ok && mode == Mode::Live) {
+    Sound* sound = s.get();   // the sound outlives the decoder: ~Sound waits for it
+    auto decode = [sound, bytes] {
       // A stream that decodes to nothing, or a mixer that cannot take it, stays silent.
-      if (ok && live_audio_open()) convert_for_mixer(*s);
-    } else {
-      ok = probe_ogg(bytes);   // recorded, never played: no need for the samples
+      if (decode_ogg(*bytes, sound->pcm) && live_audio_open()) convert_for_mixer(*sound);
+    };
+    try {
+      s->decoded = std::async(std::launch::async, decode).share();
+    } catch (const std::system_error&) {
+      decode();   // no thread to be had: decode here
     }
   }
   store_sound(n, ok ? std::move(s) : nullptr);
@@ -179,7 +227,9 @@ void start_sound(int n, int looped) {
   record_sound_op("start " + std::to_string(n) + (looped ? " loop" : " once"));
   if (mode != Mode::Live) return;
   SoundPtr s = find_sound(n);
-  if (s && s->chunk) live_sound_start(n, s->chunk, looped);
+  if (!s) return;
+  s->wait();
+  if (s->chunk) live_sound_start(n, s->chunk, looped);
 }
 
 void start_sound_once(int n) { start_sound(n, 0); }
