@@ -132,8 +132,9 @@ std::shared_ptr<const RowSpans> row_spans(Picture& p) {
   auto s = std::make_shared<RowSpans>();
   s->key = key;
   s->rows.resize(static_cast<size_t>(p.h));
+  const uint32_t* px = p.pixels();
   for (int y = 0; y < p.h; ++y) {
-    const uint32_t* row = &p.px[static_cast<size_t>(y) * p.w];
+    const uint32_t* row = px + static_cast<size_t>(y) * p.w;
     int first = 0, end = p.w;
     while (first < end && row[first] == key) ++first;
     while (end > first && row[end - 1] == key) --end;
@@ -145,6 +146,18 @@ std::shared_ptr<const RowSpans> row_spans(Picture& p) {
 }  // namespace
 
 uint32_t* back_buffer() { return screen.data(); }
+
+const uint32_t* Picture::pixels() {
+  std::call_once(unpacked, [this] {
+    if (!packed) return;
+    int pw = 0, ph = 0;
+    // The file was checked at load; should it fail now after all, the picture is black.
+    if (!decode_png(*packed, pw, ph, px) || pw != w || ph != h)
+      px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    packed.reset();
+  });
+  return px.data();
+}
 
 PicturePtr find_picture(int n) {
   if (!valid_number(n)) return nullptr;
@@ -182,9 +195,18 @@ void fill_screen(Colour colour) {
 
 int load_sprite_file(int n, const Text& path, int as_texture) {
   if (n < 0 || n >= kMaxPictures) return 0;
-  std::vector<uint8_t> bytes;
+  auto bytes = std::make_shared<std::vector<uint8_t>>();
   auto pic = std::make_shared<Picture>();
-  if (!read_whole_file(path, bytes) || !decode_png(bytes, pic->w, pic->h, pic->px)) {
+  bool ok = read_whole_file(path, *bytes);
+  // On the main thread the pixels wait for their first use; a loader thread decodes
+  // them here, while the main thread shows its loading screen.
+  if (ok && on_main_thread()) {
+    ok = check_png(*bytes, pic->w, pic->h);
+    if (ok) pic->packed = std::move(bytes);
+  } else if (ok) {
+    ok = decode_png(*bytes, pic->w, pic->h, pic->px);
+  }
+  if (!ok) {
     store_picture(n, nullptr);
     return 0;
   }
@@ -203,8 +225,9 @@ void blit_sprite(int n, int x, int y) {
   PicturePtr p = find_picture(n);
   Clip c;
   if (!p || !clip(x, y, p->w, p->h, c)) return;
+  const uint32_t* px = p->pixels();
   for (int row = 0; row < c.h; ++row) {
-    const uint32_t* src = &p->px[static_cast<size_t>(c.sy + row) * p->w + c.sx];
+    const uint32_t* src = px + static_cast<size_t>(c.sy + row) * p->w + c.sx;
     std::memcpy(&screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx], src,
                 static_cast<size_t>(c.w) * sizeof(uint32_t));
   }
@@ -215,8 +238,9 @@ void blit_sprite_keyed(int n, int x, int y) {
   Clip c;
   if (!p || !clip(x, y, p->w, p->h, c)) return;
   const uint32_t key = p->key.load();
+  const uint32_t* px = p->pixels();
   for (int row = 0; row < c.h; ++row) {
-    const uint32_t* src = &p->px[static_cast<size_t>(c.sy + row) * p->w + c.sx];
+    const uint32_t* src = px + static_cast<size_t>(c.sy + row) * p->w + c.sx;
     uint32_t* dst = &screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx];
     for (int i = 0; i < c.w; ++i) {
       uint32_t v = src[i];
@@ -234,9 +258,10 @@ int sprites_overlap_pixels(int a, int ax, int ay, int b, int bx, int by) {
   int64_t y1 = std::min<int64_t>(int64_t{ay} + pa->h, int64_t{by} + pb->h);
   if (x0 >= x1 || y0 >= y1) return 0;
   const uint32_t ka = pa->key.load(), kb = pb->key.load();
+  const uint32_t *pxa = pa->pixels(), *pxb = pb->pixels();
   for (int64_t y = y0; y < y1; ++y) {
-    const uint32_t* ra = &pa->px[static_cast<size_t>(y - ay) * pa->w];
-    const uint32_t* rb = &pb->px[static_cast<size_t>(y - by) * pb->w];
+    const uint32_t* ra = pxa + static_cast<size_t>(y - ay) * pa->w;
+    const uint32_t* rb = pxb + static_cast<size_t>(y - by) * pb->w;
     for (int64_t x = x0; x < x1; ++x) {
       if (ra[x - ax] != ka && rb[x - bx] != kb) return 1;
     }
@@ -290,6 +315,7 @@ void draw_sprite_alpha(int n, int x, int y, int opacity) {
   Clip c;
   if (a == 0 || w <= 0 || h <= 0 || p->w <= 0 || p->h <= 0 || !clip(x, y, w, h, c)) return;
   const auto row = blend == Blend::Additive ? row_additive : row_normal;
+  const uint32_t* px = p->pixels();
   if (w == p->w && h == p->h) {
     const std::shared_ptr<const RowSpans> spans = row_spans(*p);
     const uint32_t key = spans->key;
@@ -297,7 +323,7 @@ void draw_sprite_alpha(int n, int x, int y, int opacity) {
       const auto [first, end] = spans->rows[static_cast<size_t>(c.sy + r)];
       const int from = std::max(first, c.sx), to = std::min(end, c.sx + c.w);
       if (from >= to) continue;
-      row(&p->px[static_cast<size_t>(c.sy + r) * p->w + from],
+      row(px + static_cast<size_t>(c.sy + r) * p->w + from,
           &screen[static_cast<size_t>(c.dy + r) * kScreenW + c.dx + (from - c.sx)], to - from, key, a);
     }
     return;
@@ -311,7 +337,7 @@ void draw_sprite_alpha(int n, int x, int y, int opacity) {
   std::vector<uint32_t> gathered(static_cast<size_t>(c.w));
   for (int r = 0; r < c.h; ++r) {
     const int sy = static_cast<int>(((c.sy + r) * step_y) >> 16);
-    const uint32_t* src = &p->px[static_cast<size_t>(sy) * p->w];
+    const uint32_t* src = px + static_cast<size_t>(sy) * p->w;
     for (int i = 0; i < c.w; ++i) gathered[i] = src[columns[i]];
     row(gathered.data(), &screen[static_cast<size_t>(c.dy + r) * kScreenW + c.dx], c.w, key, a);
   }

@@ -56,7 +56,14 @@ struct RowSpans {
 };
 struct Picture {
   int w = 0, h = 0;
-  std::vector<uint32_t> px;   // w*h, 0x00RRGGBB, row by row; never changes after load
+  std::vector<uint32_t> px;   // w*h, 0x00RRGGBB, row by row; read through pixels()
+  // A picture loaded on the main thread keeps its checked PNG file here and decodes it
+  // into px on first use: start-up loads many more pictures than its first screens draw.
+  // Only pixels() touches these (under unpacked), so any thread may draw.
+  std::shared_ptr<const std::vector<uint8_t>> packed;
+  std::once_flag unpacked;
+  // The w*h pixels, decoded first when still packed; they never change after that.
+  const uint32_t* pixels();
   bool texture = false;
   std::atomic<uint32_t> key{0};
   std::atomic<bool> alpha_sprite{false};
@@ -73,6 +80,8 @@ void clear_pictures();
 
 // Decoded image: width, height and 0x00RRGGBB pixels. False on any fault.
 bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint32_t>& px);
+// The same decode and the same answer, keeping only the size (one row of memory).
+bool check_png(const std::vector<uint8_t>& bytes, int& w, int& h);
 bool encode_png(const std::string& path, int w, int h, const uint32_t* px);
 
 // ---- Text ---------------------------------------------------------------------------

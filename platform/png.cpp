@@ -30,8 +30,10 @@ void on_warning(png_structp, png_const_charp) {}
 constexpr png_uint_32 kMaxSide = 16384;
 }  // namespace
 
-bool decode_png(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
-                std::vector<uint32_t>& px_out) {
+namespace {
+// Decodes into px_out, or, without px_out, runs every row through one row buffer.
+bool decode(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
+            std::vector<uint32_t>* px_out) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
   if (!png) return false;
@@ -45,6 +47,7 @@ bool decode_png(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
   // that change after setjmp, so the jump leaves nothing undefined behind.
   struct Buffers {
     std::vector<png_bytep> rows;
+    std::vector<png_byte> row;
   };
   const auto buffers = std::make_unique<Buffers>();
   auto& rows = buffers->rows;
@@ -73,20 +76,35 @@ bool decode_png(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
   static_assert(std::endian::native == std::endian::little);
   png_set_bgr(png);
   png_set_filler(png, 0x00, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "layout");
-  px_out.resize(static_cast<size_t>(w) * h);
-  rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y)
-    rows[y] = reinterpret_cast<png_bytep>(px_out.data() + static_cast<size_t>(y) * w);
-  png_read_image(png, rows.data());
+  if (px_out) {
+    px_out->resize(static_cast<size_t>(w) * h);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(px_out->data() + static_cast<size_t>(y) * w);
+    png_read_image(png, rows.data());
+  } else {
+    buffers->row.resize(static_cast<size_t>(w) * 4);
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, buffers->row.data(), nullptr);
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
 
   w_out = static_cast<int>(w);
   h_out = static_cast<int>(h);
   return true;
+}
+}  // namespace
+
+bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint32_t>& px) {
+  return decode(bytes, w, h, &px);
+}
+
+bool check_png(const std::vector<uint8_t>& bytes, int& w, int& h) {
+  return decode(bytes, w, h, nullptr);
 }
 
 bool encode_png(const std::string& path, int w, int h, const uint32_t* px) {
