@@ -313,6 +313,17 @@ TEST_F(MenuTest, TheLogoPulseRunsA312FrameCycleAcrossMenuEntries) {
   EXPECT_EQ(at_top, 2);
 }
 
+// Under AddressSanitizer the allocator is its own (mallinfo2 sees nothing, and leaks are
+// checked at exit anyway), and every frame is far slower: there the trips check the stack
+// only, and fewer of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool heap_measurable = false;
+constexpr int round_trips = 100;
+#else
+constexpr bool heap_measurable = true;
+constexpr int round_trips = 1000;
+#endif
+
 TEST_F(MenuTest, AThousandRoundTripsThroughALevelStartKeepStackAndMemory) {
   write_save(save_line_for_level(1));
   // Without the full-screen pictures the many frames run quickly; what is measured here
@@ -321,18 +332,19 @@ TEST_F(MenuTest, AThousandRoundTripsThroughALevelStartKeepStackAndMemory) {
   uintptr_t stack_low = UINTPTR_MAX, stack_high = 0;
   size_t heap_early = 0, heap_late = 0;
   RoundTrips trips;
-  trips.wanted = 1000;
+  trips.wanted = round_trips;
   trips.watch = [&](int64_t) {
     int here = 0;
     const auto address = reinterpret_cast<uintptr_t>(&here);
     stack_low = std::min(stack_low, address);
     stack_high = std::max(stack_high, address);
     if (menu_choice_pending == 0 && trips.trips == 10) heap_early = mallinfo2().uordblks;
-    if (menu_choice_pending == 0 && trips.trips == 1000) heap_late = mallinfo2().uordblks;
+    if (menu_choice_pending == 0 && trips.trips == round_trips) heap_late = mallinfo2().uordblks;
   };
-  run_game(&data.expectation, config(1000 * 270 + 1000), std::ref(trips));
-  EXPECT_EQ(trips.trips, 1000);
+  run_game(&data.expectation, config(round_trips * 270 + 1000), std::ref(trips));
+  EXPECT_EQ(trips.trips, round_trips);
   EXPECT_EQ(stack_low, stack_high);
+  if (!heap_measurable) return;
   ASSERT_GT(heap_early, 0u);
   EXPECT_LE(heap_late, heap_early + 64 * 1024);
 }
