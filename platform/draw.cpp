@@ -148,14 +148,17 @@ std::shared_ptr<const RowSpans> row_spans(Picture& p) {
 uint32_t* back_buffer() { return screen.data(); }
 
 const uint32_t* Picture::pixels() {
-  std::call_once(unpacked, [this] {
-    if (!packed) return;
-    int pw = 0, ph = 0;
-    // The file was checked at load; should it fail now after all, the picture is black.
-    if (!decode_png(*packed, pw, ph, px) || pw != w || ph != h)
-      px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    packed.reset();
-  });
+  if (!unpacked.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(unpack_mutex);
+    if (packed) {
+      int pw = 0, ph = 0;
+      // The file was checked at load; should it fail now after all, the picture is black.
+      if (!decode_png(*packed, pw, ph, px) || pw != w || ph != h)
+        px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+      packed.reset();
+    }
+    unpacked.store(true, std::memory_order_release);
+  }
   return px.data();
 }
 

@@ -59,9 +59,10 @@ struct Picture {
   std::vector<uint32_t> px;   // w*h, 0x00RRGGBB, row by row; read through pixels()
   // A picture loaded on the main thread keeps its checked PNG file here and decodes it
   // into px on first use: start-up loads many more pictures than its first screens draw.
-  // Only pixels() touches these (under unpacked), so any thread may draw.
+  // Only pixels() touches these (under unpack_mutex), so any thread may draw.
   std::shared_ptr<const std::vector<uint8_t>> packed;
-  std::once_flag unpacked;
+  std::mutex unpack_mutex;
+  std::atomic<bool> unpacked{false};
   // The w*h pixels, decoded first when still packed; they never change after that.
   const uint32_t* pixels();
   bool texture = false;
