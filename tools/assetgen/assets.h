@@ -27,6 +27,21 @@ struct PictureSpec {
   std::string sheet;  // contact sheet it belongs to
 };
 
+inline PictureSpec make_picture(int n, int w, int h, PictureKind kind, std::string role,
+                                std::string how, std::function<void(Canvas&)> draw,
+                                const char* sheet) {
+  PictureSpec s;
+  s.n = n;
+  s.w = w;
+  s.h = h;
+  s.kind = kind;
+  s.role = std::move(role);
+  s.how = std::move(how);
+  s.draw = std::move(draw);
+  s.sheet = sheet;
+  return s;
+}
+
 struct Sound {
   std::vector<float> left, right;  // 44100 Hz
   bool loop = false;

@@ -114,16 +114,7 @@ void cone(Canvas& c) {
 
 PictureSpec spec(int n, int w, int h, PictureKind kind, std::string role, std::string how,
                  std::function<void(Canvas&)> f, const char* sheet) {
-  PictureSpec s;
-  s.n = n;
-  s.w = w;
-  s.h = h;
-  s.kind = kind;
-  s.role = std::move(role);
-  s.how = std::move(how);
-  s.draw = std::move(f);
-  s.sheet = sheet;
-  return s;
+  return make_picture(n, w, h, kind, std::move(role), std::move(how), std::move(f), sheet);
 }
 
 }  // namespace

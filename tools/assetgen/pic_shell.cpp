@@ -11,16 +11,7 @@ const Rgb kInk = rgb255(20, 18, 22);
 
 PictureSpec shell(int n, int w, int h, PictureKind kind, std::string role, std::string how,
                   std::function<void(Canvas&)> f, const char* sheet = "menu") {
-  PictureSpec s;
-  s.n = n;
-  s.w = w;
-  s.h = h;
-  s.kind = kind;
-  s.role = std::move(role);
-  s.how = std::move(how);
-  s.draw = std::move(f);
-  s.sheet = sheet;
-  return s;
+  return make_picture(n, w, h, kind, std::move(role), std::move(how), std::move(f), sheet);
 }
 
 // A small cross-section of a dark building, used behind the menu and on credit cards.
