@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/scenery.h"
@@ -86,6 +88,28 @@ inline void expect_runs(const std::vector<SceneryItem>& items, const std::vector
     next = r.last_item + 1;
   }
   EXPECT_EQ(next - 1, static_cast<int32_t>(items.size()));
+}
+
+// The lamp rows of the lighting list must be exactly the keyed lamp bodies (picture 375)
+// of the scenery, row by row in list order. Answers the number of rows and of lamps.
+inline std::pair<size_t, size_t> expect_lamp_rows_on_bodies(const std::vector<SceneryItem>& items,
+                                                            const std::vector<LightingItem>& lighting) {
+  std::vector<std::pair<int32_t, std::vector<int32_t>>> bodies;  // by y, in list order
+  for (const SceneryItem& item : items) {
+    if (item.kind != SceneryKind::fixed || item.picture != 375) continue;
+    EXPECT_EQ(item.mode, DrawMode::keyed);
+    if (bodies.empty() || bodies.back().first != item.y) bodies.push_back({item.y, {}});
+    bodies.back().second.push_back(item.x);
+  }
+  std::vector<std::pair<int32_t, std::vector<int32_t>>> rows;
+  size_t lamps = 0;
+  for (const LightingItem& li : lighting)
+    if (const auto* row = std::get_if<LampRow>(&li)) {
+      rows.push_back({row->y, row->lamps});
+      lamps += row->lamps.size();
+    }
+  EXPECT_EQ(rows, bodies);
+  return {rows.size(), lamps};
 }
 
 }  // namespace world_check

@@ -175,22 +175,9 @@ TEST(Level4World, StoreyBlocksHaveTheirSizesAndBands) {
 }
 
 TEST(Level4World, LampRowsAreExactlyTheLampBodies) {
-  std::vector<std::pair<int32_t, std::vector<int32_t>>> bodies;  // by y, in list order
-  for (const SceneryItem& item : level4_items()) {
-    if (item.kind != SceneryKind::fixed || item.picture != 375) continue;
-    EXPECT_EQ(item.mode, DrawMode::keyed);
-    if (bodies.empty() || bodies.back().first != item.y) bodies.push_back({item.y, {}});
-    bodies.back().second.push_back(item.x);
-  }
-  std::vector<std::pair<int32_t, std::vector<int32_t>>> rows;
-  size_t lamps = 0;
-  for (const LightingItem& li : level4_lighting())
-    if (const auto* row = std::get_if<LampRow>(&li)) {
-      rows.push_back({row->y, row->lamps});
-      lamps += row->lamps.size();
-    }
-  EXPECT_EQ(rows, bodies);
-  EXPECT_EQ(rows.size(), 7u);
+  const auto [rows, lamps] =
+      world_check::expect_lamp_rows_on_bodies(level4_items(), level4_lighting());
+  EXPECT_EQ(rows, 7u);
   EXPECT_EQ(lamps, 36u);
 }
 
