@@ -1,7 +1,6 @@
 #include "engine/doors.h"
 
 #include "engine/level_definition.h"
-#include "engine/play_loop.h"
 #include "engine/play_state.h"
 #include "platform/platform.h"
 #include "shell/screens.h"
@@ -111,7 +110,7 @@ void update_doors() {
   }
   if (player.passage_state == 3) {
     if (session.exit_requested == 1) {
-      end_level_through_exit();
+      frame_requests.level_end = true;
       return;
     }
     bool arrived;

@@ -16,23 +16,12 @@
 
 #include <cstdint>
 
-enum class DoorAction : int32_t { horizontal, vertical, exit };
-
-struct DoorEntry {
-  int32_t stand_x = 0;               // exact scroll_x; a multiple of 50
-  int32_t stand_y = 0;               // exact scroll_y; a floor position
-  int32_t* required_flags[4] = {};   // all must be 1; unused entries null
-  DoorAction action = DoorAction::horizontal;
-  int32_t target = 0;                // horizontal: end scroll_x; vertical: end scroll_y
-
-  // True when every given flag is 1 (an empty list is always open).
-  bool flags_allow() const;
-};
+#include "engine/level_rows.h"
 
 // The door phase of the play frame: the door test on a release of Up, then the five
 // passage states in state order (a block that changes the state is followed in the
 // same frame by the block of the new state). Clears the level's closed_after_passage
-// flags at the end of every passage and hands an exit over to end_level_through_exit.
+// flags at the end of every passage and raises the level end for an exit.
 void update_doors();
 
 // Registers the trace fields this phase adds (none beyond PlayerState / LevelSession

@@ -5,9 +5,8 @@
 
 #include "engine/level_definition.h"
 #include "engine/levers.h"
-#include "engine/play_loop.h"
 #include "engine/play_state.h"
-#include "engine/world_draw.h"
+#include "engine/tension_music.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
 
@@ -281,7 +280,7 @@ void update_death() {
   }
   if (player.death_state == 2) {
     if (session.fade_alpha >= 255) {
-      death_reset();
+      frame_requests.death_reset = true;
     } else {
       session.fade_alpha += 5;
       if (session.fade_alpha > 255) session.fade_alpha = 255;

@@ -64,12 +64,12 @@ void run_level_start(const LevelDefinition& definition, void (*loader)(int)) {
   reset_to_start_values(definition);
   register_trace_fields(definition);
   if (continue_requested == 0) {
-    write_save_file(definition.level_number, definition.save_fields);
+    write_save_file(definition.level_number, level_save_fields);
   } else {
-    read_save_file(definition.level_number, definition.save_fields);
+    read_save_file(definition.level_number, level_save_fields);
     continue_requested = 0;
   }
-  start_worker_thread(loader, 0);
+  start_worker_thread(loader, definition.level_number);
   // The loading screen: one picture per frame until the loader's flag is seen.
   for (;;) {
     assets_ready_traced = assets_ready.load(std::memory_order_acquire);

@@ -32,6 +32,7 @@ struct LevelVariable {
     own,     // the level's own: start value, traced, saved when save_field > 0
     shared,  // a shared record's variable (player, ball slots): only its save place
     alias,   // a second name for an element listed elsewhere: only the lookup
+    watched, // traced only (a flag that lives across level starts)
   };
   static constexpr int32_t plain = -1;
 
@@ -68,6 +69,10 @@ constexpr LevelVariable saved(const char* name, int32_t& v, int32_t save_field) 
   return {name, LevelVariable::Kind::shared, &v, nullptr, LevelVariable::plain, 1, 0, 0.0f,
           save_field};
 }
+// A variable that is only traced: neither reset nor saved.
+constexpr LevelVariable watched(const char* name, int32_t& v) {
+  return {name, LevelVariable::Kind::watched, &v, nullptr, LevelVariable::plain, 1, 0, 0.0f, 0};
+}
 // Another name for one variable, for world data that binds to it.
 constexpr LevelVariable alias(const char* name, int32_t& v) {
   return {name, LevelVariable::Kind::alias, &v, nullptr, LevelVariable::plain, 1, 0, 0.0f, 0};
@@ -93,6 +98,6 @@ std::vector<int32_t*> save_fields_of(VariableTable table);
 int32_t* find_level_variable(VariableTable table, std::string_view name, int32_t index);
 const Text* find_level_text(std::span<const LevelText> texts, std::string_view name);
 
-// Registers the own variables as trace fields in table order, one field per name (an
-// array when the rows have indexes).
+// Registers the own and watched variables as trace fields in table order, one field
+// per name (an array from the lowest to the highest index when the rows have indexes).
 void trace_level_variables(VariableTable table);

@@ -20,59 +20,7 @@
 #include <cstdint>
 #include <span>
 
-enum class LeverEffectKind : int32_t { set, set_if_zero, flip_group, start_sound_loop,
-                                       request_save };
-
-struct LeverEffect {
-  LeverEffectKind kind = LeverEffectKind::set;
-  int32_t* variable = nullptr;  // set: the variable; set_if_zero: the guard; flip_group: the key
-  int32_t value = 0;            // set: the value; start_sound_loop: the sound number
-  const LeverEffect* group = nullptr;  // set_if_zero: the effects applied while the guard is 0
-  int32_t group_count = 0;
-  std::span<int32_t* const> members;   // flip_group: the flags (the key among them)
-
-  static constexpr LeverEffect set(int32_t* variable, int32_t value) {
-    LeverEffect e;
-    e.kind = LeverEffectKind::set;
-    e.variable = variable;
-    e.value = value;
-    return e;
-  }
-  static constexpr LeverEffect set_if_zero(int32_t* guard, std::span<const LeverEffect> list) {
-    LeverEffect e;
-    e.kind = LeverEffectKind::set_if_zero;
-    e.variable = guard;
-    e.group = list.data();
-    e.group_count = static_cast<int32_t>(list.size());
-    return e;
-  }
-  static constexpr LeverEffect flip_group(int32_t* key, std::span<int32_t* const> members) {
-    LeverEffect e;
-    e.kind = LeverEffectKind::flip_group;
-    e.variable = key;
-    e.members = members;
-    return e;
-  }
-  static constexpr LeverEffect start_sound_loop(int32_t sound) {
-    LeverEffect e;
-    e.kind = LeverEffectKind::start_sound_loop;
-    e.value = sound;
-    return e;
-  }
-  static constexpr LeverEffect request_save() {
-    LeverEffect e;
-    e.kind = LeverEffectKind::request_save;
-    return e;
-  }
-};
-
-struct LeverEntry {
-  int32_t lever_id = 0;   // 1..20 ordinary lever, 101..110 save lever
-  int32_t stand_x = 0;    // pulled facing right here, facing left at stand_x + 50
-  int32_t stand_y = 0;    // a floor position
-  int32_t sound = 0;      // 104 for a lever, 105 for a save lever
-  std::span<const LeverEffect> effects;
-};
+#include "engine/level_rows.h"
 
 // If key is 0 every member becomes 1, otherwise every member becomes 0.
 void flip_group(int32_t* key, std::span<int32_t* const> members);

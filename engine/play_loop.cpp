@@ -17,7 +17,17 @@ void run(void (*hook)()) {
   if (hook) hook();
 }
 const LevelDefinition& level() { return *current_level; }
+
+// Acts on a level end a phase or hook asked for; true when the frame ends here.
+bool level_ended() {
+  if (frame_requests.level_end) {
+    frame_requests.level_end = false;
+    end_current_level();
+  }
+  return screen_handed_over();
+}
 }  // namespace
+
 
 void run_play_loop(const LevelDefinition& definition) {
   // Entered from the level start, which made the level current; a play started on its
@@ -25,6 +35,7 @@ void run_play_loop(const LevelDefinition& definition) {
   if (current_level != &definition) make_current_level(definition);
   trace_screen("play", definition.level_number);
   fill_screen(0);
+  frame_requests = FrameRequests{};
   start_sound(definition.music_sound, 1);
   while (!screen_handed_over()) run_play_frame();
 }
@@ -45,17 +56,21 @@ void run_play_frame() {
     update_jump();                                     //  8
     apply_long_fall();                                 //  9
     update_doors();                                    // 10
-    if (screen_handed_over()) return;
+    if (level_ended()) return;
     run(hooks.after_passages);                         // 11
-    if (screen_handed_over()) return;
+    if (level_ended()) return;
     update_levers();                                   // 12
     update_ladders();                                  // 13
     update_death();                                    // 14
+    if (frame_requests.death_reset) {
+      frame_requests.death_reset = false;
+      death_reset();
+    }
     test_hazard_collisions();                          // 15
     probe_walls();                                     // 16
     apply_floor_and_gravity();
     run(hooks.after_falls);                            // 17
-    if (screen_handed_over()) return;
+    if (level_ended()) return;
   }
   toggle_pause();                                      // 18
   write_requested_save();                              // 19
@@ -78,13 +93,13 @@ void toggle_pause() {
 
 void write_requested_save() {
   if (session.save_requested != 1) return;
-  write_save_file(level().level_number, level().save_fields);
+  write_save_file(level().level_number, level_save_fields);
   session.save_requested = 0;
 }
 
 void reload_after_death() {
   if (reload_requested != 1) return;
-  read_save_file(level().level_number, level().save_fields);
+  read_save_file(level().level_number, level_save_fields);
   reload_requested = 0;
 }
 
@@ -114,7 +129,7 @@ void death_reset() {
   reload_requested = 1;
 }
 
-void end_level_through_exit() {
+void end_current_level() {
   const LevelDefinition& definition = level();
   halt_sound(definition.music_sound);
   for (int n = 100; n <= 700; ++n)

@@ -20,13 +20,17 @@ void run_fade_in();
 void leave_on_escape();
 void draw_final_overlays();
 
-// Called by the death phase once the fade-out is black: the level's before_death_reset
-// hook, the start values, and reload_requested := 1 (the same frame reads the save).
+// The loop acts on frame_requests (engine/play_state.h) at fixed points of the frame:
+// a death reset right after the death phase, a level end right after the door phase,
+// the after_passages hook and the after_falls hook.
+
+// The death reset: the level's before_death_reset hook, the start values, and
+// reload_requested := 1 (the same frame reads the save).
 void death_reset();
-// Called by the door phase when an exit passage reaches its dark middle state: halts the
-// music, releases the level's pictures 100..700 and sounds 101..110, and starts the next
-// level as a newly reached level.
-void end_level_through_exit();
+// The level end (an exit passage at its dark middle state, or a level's own end): halts
+// the music, releases the level's pictures 100..700 and sounds 101..110, and hands over
+// to the level end's next screen, or starts its next level as a newly reached level.
+void end_current_level();
 
 // Pictures of the final overlays.
 constexpr int fade_overlay_picture = 34;

@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <string>
 
+// Pictures the records start with.
+constexpr int32_t stand_right_picture = 421;   // standing, facing right
+constexpr int32_t first_ball_frame = 202;      // ball_frame_counter's first value
+constexpr int32_t lever_up_picture = 403;      // a lever at rest
+constexpr int32_t save_lever_up_picture = 199; // a save lever at rest
+
 struct PlayerState {
   int32_t scroll_x = 0;   // world x of the player's picture is scroll_x + 325
   int32_t scroll_y = 0;   // world y of the player's picture is scroll_y + 175
@@ -62,9 +68,17 @@ struct BallSlots {
   int32_t ball_offset_y = 0;
 };
 
+// What a phase or a level's hook asks the play loop to do; the loop acts on it at a
+// fixed point of the frame (see run_play_frame) and clears it. Not part of the trace.
+struct FrameRequests {
+  bool death_reset = false;  // the death's fade-out is black
+  bool level_end = false;    // an exit passage, or a level's own end
+};
+
 extern PlayerState player;
 extern LevelSession session;
 extern BallSlots ball_slots;
+extern FrameRequests frame_requests;
 
 // The main thread's copy of assets_ready for the trace (the flag itself is written by
 // the loader thread; the loading screen refreshes the copy every frame).

@@ -3,12 +3,10 @@
 #include "engine/level_definition.h"
 #include "engine/levers.h"
 #include "engine/play_state.h"
+#include "engine/tension_music.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
 
-TensionMusic tension_music;
-void (*status_light_drawer)(const StatusLight& light) = nullptr;
-void (*alarm_lamps_drawer)(const AlarmLamps& lamps) = nullptr;
 
 namespace {
 
@@ -63,11 +61,6 @@ void draw_ticker_group(const std::vector<LightingItem>& items, size_t first, siz
   end_text_drawing();
 }
 
-void set_crossfade_volumes() {
-  set_sound_volume_percent(tension_music.level_music_sound, 100 - tension_music.tension_volume);
-  set_sound_volume_percent(tension_music.tension_sound, tension_music.tension_volume);
-}
-
 }  // namespace
 
 void draw_scenery() {
@@ -112,6 +105,8 @@ void draw_lighting() {
   end_alpha_pass();
 
   const std::vector<LightingItem>& items = level_lighting;
+  static const LevelHooks no_hooks;
+  const LevelHooks& hooks = current_level ? current_level->hooks : no_hooks;
   size_t k = 0;
   while (k < items.size()) {
     const LightingItem& item = items[k];
@@ -125,39 +120,16 @@ void draw_lighting() {
     if (const auto* row = std::get_if<LampRow>(&item)) {
       lamp_flicker(*row);
     } else if (const auto* light = std::get_if<StatusLight>(&item)) {
-      if (status_light_drawer) status_light_drawer(*light);
+      if (hooks.draw_status_light) hooks.draw_status_light(*light);
     } else if (const auto* alarm = std::get_if<AlarmLamps>(&item)) {
-      if (alarm_lamps_drawer) alarm_lamps_drawer(*alarm);
+      if (hooks.draw_alarm_lamps) hooks.draw_alarm_lamps(*alarm);
     }
     ++k;
   }
 }
 
-void update_tension_music() {
-  TensionMusic& m = tension_music;
-  if (m.music_state == 1) {
-    start_sound(m.tension_sound, 1);
-    set_sound_volume_percent(m.tension_sound, 0);
-    m.music_state = 2;
-  }
-  if (m.music_state == 2 && m.tension_volume != 100) {
-    m.tension_volume += 1;
-    set_crossfade_volumes();
-  }
-  if (m.music_state == 3) {
-    if (m.tension_volume == 0) {
-      m.music_state = 0;
-      halt_sound(m.tension_sound);
-    } else {
-      m.tension_volume -= 1;
-      set_crossfade_volumes();
-    }
-  }
-}
-
 void trace_world_fields() {
-  trace_int("music_state", &tension_music.music_state);
-  trace_int("tension_volume", &tension_music.tension_volume);
+  trace_tension_music_fields();
   // Ticker positions under the level's own names.
   for (const LightingItem& item : level_lighting) {
     const auto* ticker = std::get_if<Ticker>(&item);

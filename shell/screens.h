@@ -17,7 +17,7 @@ bool screen_handed_over();
 // The screen running now (nullptr before run_screens); for tests and tools.
 ScreenFn current_screen();
 
-// The level starts (setup_level_1 .. setup_level_4), installed by the levels before the
+// The level starts of levels 1 .. 4, installed by the level registry before the
 // game starts; a level not installed yet starts a placeholder screen.
 void install_level_start(int level, ScreenFn setup);
 ScreenFn level_start_screen(int level);

@@ -1,4 +1,4 @@
-#include "levels/install.h"
+#include "levels/registry.h"
 #include "platform/driver.h"
 #include "shell/game.h"
 

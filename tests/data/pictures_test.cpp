@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Everything, LoadedPictures, ::testing::ValuesIn(kLoaded
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadedPictures, LevelOneManifestAsTheGameLoadsIt) {
-  const AssetManifest& m = level_1_definition().assets;
+  const AssetManifest& m = level_1.assets;
   ASSERT_GT(m.picture_count(), 0);
   for (const auto& r : m.pictures)
     for (int n = r.first; n <= r.last; ++n) EXPECT_TRUE(picture(n).ok) << "picture " << n;

@@ -46,7 +46,7 @@ void write_fixture_save(const fixture::Folder& folder, int32_t level, int32_t x,
     player.scroll_x = x;
     player.scroll_y = y;
     fixture::fixture_flag = flag;
-    write_save_file(level, definition.save_fields);
+    write_save_file(level, save_fields_of(definition.variables));
   });
 }
 

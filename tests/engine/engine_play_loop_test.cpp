@@ -42,7 +42,7 @@ void write_save(const fixture::Folder& folder, int32_t x, int32_t flag) {
     reset_to_start_values(definition);
     player.scroll_x = x;
     fixture::fixture_flag = flag;
-    write_save_file(1, definition.save_fields);
+    write_save_file(1, save_fields_of(definition.variables));
   });
 }
 
@@ -213,7 +213,7 @@ TEST(PlayFrame, TheExitHaltsTheMusicReleasesTheLevelsPicturesAndEndsTheLoop) {
   run.input = [](int64_t n) { frame_now = n; };
   step_in_frame = [&](int64_t n) {
     if (n == 3) {
-      end_level_through_exit();
+      end_current_level();
       for (int i = 0; i < 4; ++i) loaded_after[i] = sprite_loaded(numbers[i]);
     }
   };
@@ -232,7 +232,10 @@ TEST(PlayFrame, TheExitHaltsTheMusicReleasesTheLevelsPicturesAndEndsTheLoop) {
 
 TEST(StartValues, ResetSetsEveryRecordAndLeavesWhatTheLevelDoesNotList) {
   LevelDefinition without_angles = fixture::fixture_definition();
-  without_angles.variables.floats = {};
+  std::vector<LevelVariable> rows;
+  for (const LevelVariable& row : without_angles.variables)
+    if (!row.angle) rows.push_back(row);
+  without_angles.variables = rows;
   without_angles.ball_slot_starts.ball_offset_y = 400;
   const LevelDefinition with_angles = fixture::fixture_definition();
 

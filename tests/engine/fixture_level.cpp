@@ -46,18 +46,22 @@ void after_barrier_draw() { record("after_barrier_draw"); }
 void extra_overlay() { record("extra_overlay"); }
 void before_death_reset() { record("before_death_reset"); }
 
-int32_t* const save_fields[] = {
-    &player.scroll_x,          &player.scroll_y,           &player.facing_right,
-    &player.player_sprite,     &ball_slots.ball_d_offset,  &ball_slots.ball_release_1,
-    &ball_slots.ball_release_2, &fixture_flag,
-};
 const int32_t stop_sounds[] = {101, 102, 103};
 const NumberRange pictures[] = {{101, 103}, {123, 124}, {421, 421}};
 const int32_t textures[] = {123, 124};
 const KeyColour keys[] = {{101, 0x00F8B1F8, KeyColourTime::after_all_pictures, 3}};
 const int32_t sounds[] = {101, 102};
-const IntStart ints[] = {{&fixture_flag, 7, 1, "fixture_flag"}};
-const FloatStart floats[] = {{&session.ball_angle[0], 0.0f, 3, "ball_angle"}};
+const LevelVariable variables[] = {
+    saved("scroll_x", player.scroll_x, 3),
+    saved("scroll_y", player.scroll_y, 4),
+    saved("facing_right", player.facing_right, 5),
+    saved("player_sprite", player.player_sprite, 6),
+    saved("ball_d_offset", ball_slots.ball_d_offset, 7),
+    saved("ball_release_1", ball_slots.ball_release_1, 8),
+    saved("ball_release_2", ball_slots.ball_release_2, 9),
+    number("fixture_flag", fixture_flag, 7, 10),
+    angles("ball_angle", session.ball_angle, 3, 0.0f),
+};
 
 // The run being driven, and the entry that plays it.
 PlayRun* active = nullptr;
@@ -156,14 +160,13 @@ LevelDefinition fixture_definition() {
   d.music_sound = 102;
   d.escape_stop_sounds = stop_sounds;
   d.assets = {pictures, textures, keys, sounds};
-  d.variables = {ints, floats, nullptr};
-  d.save_fields = save_fields;
+  d.variables = variables;
   d.hooks.after_passages = after_passages;
   d.hooks.after_falls = after_falls;
   d.hooks.after_barrier_draw = after_barrier_draw;
   d.hooks.extra_overlay = extra_overlay;
   d.hooks.before_death_reset = before_death_reset;
-  d.level_end = {LevelEndKind::exit_door, 2, nullptr};
+  d.level_end = {.next_level = 2};
   return d;
 }
 

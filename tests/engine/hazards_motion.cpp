@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/tension_music.h"
 #include "engine/hazards.h"
 #include "engine/world_draw.h"
 #include "world_fixture.h"

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/doors.h"
+#include "engine/hazards.h"
+#include "engine/levers.h"
 #include "engine/levers.h"
 #include "world_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/tension_music.h"
 #include "engine/world_draw.h"
 #include "world_fixture.h"
 
@@ -385,14 +386,14 @@ void record_alarm_lamps(const AlarmLamps& lamps) {
 }
 
 TEST(Lighting, LevelKindsAreDrawnByTheirDrawersInListOrderAlsoWhilePaused) {
-  status_light_drawer = record_status_light;
-  alarm_lamps_drawer = record_alarm_lamps;
   lighting_calls.clear();
   StatusLight light;
   light.x = 1000;
   light.y = 1600;
   light.flag = VarRef{"ticker_0_pos"};   // any bound variable
   wfx::Setup setup;
+  setup.hooks.draw_status_light = record_status_light;
+  setup.hooks.draw_alarm_lamps = record_alarm_lamps;
   setup.lighting = {AlarmLamps{1700, {1000}}, light, AlarmLamps{1800, {1000}}};
   std::vector<size_t> calls_before;
   uint32_t drawn = 0;
@@ -404,8 +405,6 @@ TEST(Lighting, LevelKindsAreDrawnByTheirDrawersInListOrderAlsoWhilePaused) {
     return n < 8;
   };
   wfx::run(setup);
-  status_light_drawer = nullptr;
-  alarm_lamps_drawer = nullptr;
   ASSERT_EQ(lighting_calls.size(), 3u * 8);
   for (size_t k = 0; k < lighting_calls.size(); k += 3) {
     EXPECT_EQ(lighting_calls[k], "alarm 1700");

@@ -1,3 +1,7 @@
+#include "engine/doors.h"
+#include "engine/hazards.h"
+#include "engine/levers.h"
+#include "engine/tension_music.h"
 #include "world_fixture.h"
 
 #include <png.h>
@@ -120,13 +124,29 @@ void build_grid() {
   for (int row = 32; row <= 38; ++row) level_grid.cells.at(ladder_column, row) = cell_ladder;
 }
 
-const IntStart int_starts[] = {
-    {&vars.flag[0], 0, 8},      {&vars.barrier_on[0], 0, 4}, {&vars.release[0], 0, 4},
-    {&vars.offset[0], 0, 8},    {&vars.patrol_phase, 0, 1},  {&vars.counter[0], 0, 2},
-    {&vars.guard, 0, 1},        {&vars.value[0], 0, 8},      {&vars.group[0], 0, 4},
-    {&vars.ticker_pos[0], 0, 2}, {&vars.ticker_tick[0], 0, 2},
-    {&tension_music.music_state, 0, 1}, {&tension_music.tension_volume, 0, 1},
+// Every fixture variable starts at 0; only the tickers are looked up by name.
+const LevelVariable variables[] = {
+    saved("scroll_x", player.scroll_x, 3),
+    saved("scroll_y", player.scroll_y, 4),
+    saved("facing_right", player.facing_right, 5),
+    saved("player_sprite", player.player_sprite, 6),
+    numbers("flag", vars.flag, 0, 8, 0),
+    numbers("barrier_on", vars.barrier_on, 0, 4, 0),
+    numbers("release", vars.release, 0, 4, 0),
+    numbers("offset", vars.offset, 0, 8, 0),
+    number("patrol_phase", vars.patrol_phase, 0),
+    numbers("counter", vars.counter, 0, 2, 0),
+    number("guard", vars.guard, 0),
+    numbers("value", vars.value, 0, 8, 0),
+    numbers("group", vars.group, 0, 4, 0),
+    number("ticker_0_pos", vars.ticker_pos[0], 0),
+    number("ticker_1_pos", vars.ticker_pos[1], 0),
+    number("ticker_0_tick", vars.ticker_tick[0], 0),
+    number("ticker_1_tick", vars.ticker_tick[1], 0),
+    number("music_state", tension_music.music_state, 0),
+    number("tension_volume", tension_music.tension_volume, 0),
 };
+const LevelText texts[] = {{"ticker_0", &ticker_text[0]}, {"ticker_1", &ticker_text[1]}};
 
 void start_values() {
   if (current && current->start_values) current->start_values();
@@ -134,23 +154,7 @@ void start_values() {
 
 const std::vector<LightingItem>& lighting() { return current->lighting; }
 
-int32_t* variable(std::string_view name, int32_t index) {
-  if (name == "ticker_0_pos") return &vars.ticker_pos[0];
-  if (name == "ticker_0_tick") return &vars.ticker_tick[0];
-  if (name == "ticker_1_pos") return &vars.ticker_pos[1];
-  if (name == "ticker_1_tick") return &vars.ticker_tick[1];
-  return nullptr;
-}
-
-const Text* text(std::string_view name) {
-  if (name == "ticker_0") return &ticker_text[0];
-  if (name == "ticker_1") return &ticker_text[1];
-  return nullptr;
-}
-
 const int32_t stop_sounds[] = {101, 102, 103, 104, 105};
-int32_t* const save_fields[] = {&player.scroll_x, &player.scroll_y, &player.facing_right,
-                                &player.player_sprite};
 
 // ctest runs the tests as parallel processes: each process keeps folders of its own.
 std::filesystem::path process_folder(const char* name) {
@@ -194,12 +198,10 @@ void play_screen() {
   level.start_scroll_y = s.start_y;
   level.music_sound = 102;
   level.escape_stop_sounds = stop_sounds;
-  level.save_fields = save_fields;
-  level.variables = {int_starts, {}, start_values};
+  level.variables = variables;
+  level.texts = texts;
   level.scenery_items = s.scenery;
   level.lighting = lighting;
-  level.variable = variable;
-  level.text = text;
   level.doors = s.doors;
   level.closed_after_passage = s.closed_after_passage;
   level.levers = s.levers;
@@ -209,6 +211,7 @@ void play_screen() {
   level.barriers = s.barriers;
   level.barrier_timers = s.barrier_timers;
   level.hooks = s.hooks;
+  level.hooks.after_start_values = start_values;
   level.level_end.next_screen = after_exit;
 
   open_fullscreen(800, 600, 32, "fixture");

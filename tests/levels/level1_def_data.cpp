@@ -6,21 +6,22 @@
 #include <set>
 #include <vector>
 
+#include "engine/tension_music.h"
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/tables.h"
-#include "levels/level1/variables.h"
+#include "levels/level1/level1.h"
+#include "levels/level1/level1.h"
 
 namespace {
 
 class Level1Data : public ::testing::Test {
  protected:
   void SetUp() override {
-    make_current_level(level_1_definition());
-    reset_to_start_values(level_1_definition());
+    make_current_level(level_1);
+    reset_to_start_values(level_1);
   }
-  const LevelDefinition& def = level_1_definition();
+  const LevelDefinition& def = level_1;
 };
 
 // ---- Texts --------------------------------------------------------------------------
@@ -105,13 +106,13 @@ TEST_F(Level1Data, ScalarFields) {
   EXPECT_EQ(def.angle_steps[0], 0.05f);
   EXPECT_EQ(def.angle_steps[1], 0.04f);
   EXPECT_EQ(def.angle_steps[2], 0.07f);
-  EXPECT_EQ(def.hooks.after_falls, &level_1_tension_music);
+  EXPECT_EQ(def.hooks.after_falls, &run_tension_music);
   EXPECT_EQ(def.hooks.after_passages, nullptr);
   EXPECT_EQ(def.hooks.after_barrier_draw, nullptr);
   EXPECT_EQ(def.hooks.extra_overlay, nullptr);
   EXPECT_EQ(def.hooks.movement_lock, nullptr);
   EXPECT_TRUE(def.barrier_timers.empty());
-  EXPECT_EQ(def.level_end.kind, LevelEndKind::exit_door);
+  EXPECT_EQ(def.level_end.next_screen, nullptr);
   EXPECT_EQ(def.level_end.next_level, 2);
   ASSERT_EQ(def.closed_after_passage.size(), 2u);
   EXPECT_EQ(def.closed_after_passage[0], &level1.door_usable[lift_door]);

@@ -5,24 +5,25 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/tension_music.h"
 #include "engine/hazards.h"
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/tables.h"
-#include "levels/level1/variables.h"
+#include "levels/level1/level1.h"
+#include "levels/level1/level1.h"
 
 namespace {
 
 class Level1Balls : public ::testing::Test {
  protected:
   void SetUp() override {
-    make_current_level(level_1_definition());
-    reset_to_start_values(level_1_definition());
+    make_current_level(level_1);
+    reset_to_start_values(level_1);
     player.scroll_x = 0;  // screen positions are world positions
     player.scroll_y = 0;
   }
-  const HazardBall& ball(int index) const { return level_1_definition().balls[index]; }
+  const HazardBall& ball(int index) const { return level_1.balls[index]; }
 };
 
 constexpr int ball_a = 0, ball_d = 1, ball_e = 2, ball_b = 3, ball_c = 4;
@@ -101,7 +102,7 @@ TEST_F(Level1Balls, SwingingBallsSwingBetweenTheirEndPoints) {
   };
   for (const Swing& s : swings) {
     SCOPED_TRACE(s.ball);
-    reset_to_start_values(level_1_definition());
+    reset_to_start_values(level_1);
     player.scroll_x = 0;
     player.scroll_y = 0;
     int min_x = INT_MAX, max_x = INT_MIN, min_y = INT_MAX, max_y = INT_MIN;
@@ -128,7 +129,7 @@ TEST_F(Level1Balls, SwingingBallsSwingBetweenTheirEndPoints) {
 }
 
 TEST_F(Level1Balls, BarriersAreTheThreeFlags) {
-  const auto barriers = level_1_definition().barriers;
+  const auto barriers = level_1.barriers;
   ASSERT_EQ(barriers.size(), 3u);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(barriers[k].x, 4500 + 100 * k);

@@ -19,7 +19,7 @@
 
 #include "engine/level_definition.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/variables.h"
+#include "levels/level1/level1.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ class Level1Reach : public ::testing::Test {
     return seen;
   }
 
-  const LevelDefinition& def = level_1_definition();
+  const LevelDefinition& def = level_1;
   Grid grid;
 };
 

@@ -7,10 +7,11 @@
 #include <random>
 #include <string>
 
+#include "engine/tension_music.h"
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/variables.h"
+#include "levels/level1/level1.h"
 #include "platform/driver.h"
 #include "shell/save_file.h"
 
@@ -59,14 +60,14 @@ class Level1Save : public ::testing::Test {
 };
 
 void start_fresh() {
-  make_current_level(level_1_definition());
-  reset_to_start_values(level_1_definition());
+  make_current_level(level_1);
+  reset_to_start_values(level_1);
 }
 
 TEST_F(Level1Save, NewGameStartSave) {
   run([] {
     start_fresh();
-    write_save_file(1, level_1_definition().save_fields);
+    write_save_file(1, save_fields_of(level_1.variables));
   });
   const std::string line = saved();
   ASSERT_EQ(line.size(), 310u);
@@ -87,7 +88,7 @@ TEST_F(Level1Save, FieldsComeBackInTheirOrder) {
   got.clear();
   run([] {
     start_fresh();
-    read_save_file(1, level_1_definition().save_fields);
+    read_save_file(1, save_fields_of(level_1.variables));
     got = {player.scroll_x, player.scroll_y, player.facing_right, player.player_sprite,
            ball_slots.ball_d_offset, ball_slots.ball_release_1, ball_slots.ball_release_2,
            ball_slots.ball_offset_x, ball_slots.ball_offset_y};
@@ -108,8 +109,8 @@ TEST_F(Level1Save, SpareFieldOnlyPassesThrough) {
   put(line_of(values));
   run([] {
     start_fresh();
-    read_save_file(1, level_1_definition().save_fields);
-    write_save_file(1, level_1_definition().save_fields);
+    read_save_file(1, save_fields_of(level_1.variables));
+    write_save_file(1, save_fields_of(level_1.variables));
   });
   EXPECT_EQ(saved(), line_of(values));
 }

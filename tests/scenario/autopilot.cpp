@@ -1,3 +1,4 @@
+#include "engine/tension_music.h"
 #include "autopilot.h"
 
 #include <cmath>
@@ -5,7 +6,7 @@
 
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
-#include "levels/level1/variables.h"
+#include "levels/level1/level1.h"
 #include "platform/internal.h"
 
 namespace scenario {

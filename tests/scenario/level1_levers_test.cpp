@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/tension_music.h"
 #include "autopilot.h"
 #include "engine/hazards.h"
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
-#include "levels/install.h"
+#include "levels/registry.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/variables.h"
+#include "levels/level1/level1.h"
 #include "platform/driver.h"
 #include "shell/game.h"
 #include "shell/integrity.h"
@@ -334,7 +335,7 @@ TEST_F(Level1Levers, TensionMusicComesBackAfterAReload) {
       check([] {
         EXPECT_EQ(tension_music.music_state, 2);
         EXPECT_GE(tension_music.tension_volume, saved_volume);
-        EXPECT_EQ(level1.tension_playing, 1);
+        EXPECT_EQ(tension_music.tension_playing, 1);
       }),
   };
   play();

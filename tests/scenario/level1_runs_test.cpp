@@ -13,12 +13,13 @@
 #include <random>
 #include <string>
 
+#include "engine/tension_music.h"
 #include "autopilot.h"
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
-#include "levels/install.h"
+#include "levels/registry.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/variables.h"
+#include "levels/level1/level1.h"
 #include "platform/driver.h"
 #include "shell/game.h"
 #include "shell/integrity.h"
@@ -116,7 +117,7 @@ bool watch_frame(int64_t n) {
     watch.reload_tips_pos = level1.tips_pos;
   }
   watch.last_death_state = player.death_state;
-  if (current_level == &level_1_definition() && player.scroll_y == 1555 &&
+  if (current_level == &level_1 && player.scroll_y == 1555 &&
       player.scroll_x == 1500)
     watch.lift_used = true;
   if (scenario::current_screen() == "level_start" && scenario::current_screen_level() == 2) {

@@ -3,7 +3,7 @@
 //              hazards, walls and floor, pause, save, reload, fade, Escape, balls)
 //   frame      a whole play frame of the fixture level, drawing included
 //   frame+2000 the same with 2000 scenery pictures of 50 x 50 pixels
-//   level 1    from setup_level_1 to its first play frame (when data/ holds level 1)
+//   level 1    from its level start to its first play frame (when data/ holds level 1)
 // All in the scripted driver. For information only; nothing here is a test.
 #include <algorithm>
 #include <chrono>
@@ -22,7 +22,7 @@
 #include "engine/movement.h"
 #include "engine/play_loop.h"
 #include "fixture_level.h"
-#include "levels/install.h"
+#include "levels/registry.h"
 #include "platform/driver.h"
 #include "shell/handover.h"
 #include "shell/screens.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "levels/install.h"
+#include "levels/registry.h"
 #include "platform/driver.h"
 #include "shell/game.h"
 

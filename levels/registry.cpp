@@ -1,0 +1,14 @@
+#include "levels/registry.h"
+
+#include "engine/level_registry.h"
+#include "levels/level1/level1.h"
+
+namespace {
+// The definition of level k at [k]; a level not listed leads to the placeholder.
+const LevelDefinition* const levels[] = {
+    nullptr,
+    &level_1,
+};
+}  // namespace
+
+void install_levels() { install_level_definitions(levels); }
