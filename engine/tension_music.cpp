@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "platform/trace.h"
+#include "shell/handover.h"
 
 TensionMusic tension_music;
 
@@ -39,7 +40,10 @@ void run_tension_music() {
   // A continued level or a reload after a death may bring back a tension music that
   // was playing when the game was saved; nothing plays it yet, so start it where the
   // crossfade stood.
-  if (!m.tension_playing && (m.music_state == 2 || m.music_state == 3)) {
+  // The save a death reset asks for is read later in the same frame; wait for it.
+  const bool restore_now = m.restore_pending && reload_requested == 0;
+  if (restore_now) m.restore_pending = 0;
+  if (restore_now && !m.tension_playing && (m.music_state == 2 || m.music_state == 3)) {
     start_sound(m.tension_sound, 1);
     set_sound_volume_percent(m.tension_sound, m.tension_volume);
     set_sound_volume_percent(m.level_music_sound, 100 - m.tension_volume);

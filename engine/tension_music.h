@@ -14,6 +14,10 @@ struct TensionMusic {
   // 1 while sound 103 is known to be playing. Not saved: a continue or a reload starts
   // with it at 0.
   int32_t tension_playing = 0;
+  // 1 from a level start or a death reset until the first crossfade step after the
+  // save was read back: only then can a saved tension music need starting again.
+  // Not saved; its start value is 1.
+  int32_t restore_pending = 0;
   int32_t level_music_sound = 102;
   int32_t tension_sound = 103;
 };
@@ -25,7 +29,8 @@ void update_tension_music();
 // The after_falls step of a level with tension music: the crossfade, with the two cases
 // the plain crossfade leaves open:
 //  - after a continue or a reload that restores music_state 2 or 3, sound 103 plays
-//    again at tension_volume and sound 102 at 100 - tension_volume;
+//    again at tension_volume and sound 102 at 100 - tension_volume (only then: a death
+//    or a ball at rest that sets music_state 3 while 103 is silent just ends it);
 //  - a lever that asks for the tension music while it already plays keeps it playing,
 //    and the crossfade goes on from the current tension_volume.
 void run_tension_music();

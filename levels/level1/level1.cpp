@@ -50,6 +50,7 @@ const LevelVariable variables[] = {
     number("level1_spare", level1.level1_spare, 0, 30),
     number("tension_volume", tension_music.tension_volume, 0, 31),
     number("tension_playing", tension_music.tension_playing, 0),
+    number("restore_pending", tension_music.restore_pending, 1),
     number("tips_pos", level1.tips_pos, 0),
     number("tips_tick", level1.tips_tick, 0),
     number("exit_sign_pos", level1.exit_sign_pos, 0),

@@ -7,7 +7,6 @@
 #include "engine/doors.h"
 #include "engine/hazards.h"
 #include "engine/levers.h"
-#include "engine/levers.h"
 #include "world_fixture.h"
 
 namespace {

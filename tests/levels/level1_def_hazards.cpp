@@ -10,8 +10,6 @@
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/level1.h"
-#include "levels/level1/level1.h"
 
 namespace {
 

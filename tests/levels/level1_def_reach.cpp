@@ -19,7 +19,6 @@
 
 #include "engine/level_definition.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/level1.h"
 
 namespace {
 

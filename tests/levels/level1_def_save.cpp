@@ -11,7 +11,6 @@
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/level1.h"
 #include "platform/driver.h"
 #include "shell/save_file.h"
 

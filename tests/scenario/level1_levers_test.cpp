@@ -18,7 +18,6 @@
 #include "engine/world_draw.h"
 #include "levels/registry.h"
 #include "levels/level1/level1.h"
-#include "levels/level1/level1.h"
 #include "platform/driver.h"
 #include "shell/game.h"
 #include "shell/integrity.h"

@@ -6,6 +6,7 @@
 // to record them again into the build folder after the game's movement changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,6 @@
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
 #include "levels/registry.h"
-#include "levels/level1/level1.h"
 #include "levels/level1/level1.h"
 #include "platform/driver.h"
 #include "shell/game.h"
@@ -100,10 +100,15 @@ struct Watch {
   int32_t reload_doors[15] = {};
   int32_t reload_barriers[4] = {};
   int32_t reload_music = -1, reload_tips_pos = -1;
+  // The sound operations of the frame in which the death sound started.
+  std::vector<std::string> death_frame_sounds;
 };
 Watch watch;
 
 bool watch_frame(int64_t n) {
+  const std::vector<std::string>& sounds = driver::scripted_sound_log();
+  if (std::find(sounds.begin(), sounds.end(), "start 101 once") != sounds.end())
+    watch.death_frame_sounds = sounds;
   if (player.death_state != 0 && watch.last_death_state == 0) ++watch.deaths;
   if (player.death_state == 0 && watch.last_death_state != 0 && !watch.reloaded) {
     watch.reloaded = true;
@@ -177,6 +182,9 @@ TEST_F(Level1Run, DeathReloadsTheLastSaveAndGoesOn) {
   EXPECT_EQ(watch.reload_barriers[2], 1);
   EXPECT_EQ(watch.reload_barriers[3], 1);
   EXPECT_EQ(watch.reload_music, 0);
+  // No tension music played when the ball hit: the death only ends the crossfade, it
+  // does not start sound 103 to halt it again.
+  EXPECT_EQ(watch.death_frame_sounds, (std::vector<std::string>{"start 101 once", "halt 103"}));
   EXPECT_LE(watch.reload_tips_pos, 1);  // the tips ticker starts again
   // And the level goes on from there to its exit.
   EXPECT_GE(watch.level2_start_frame, 0) << "level 2 never starts";
