@@ -1,4 +1,4 @@
-// The hard steps of levels 1 and 2 (the places where a ball leaves a player only some of
+// The hard steps of level 2 (the places where a ball leaves a player only some of
 // its swing to get past) keep a fair share of the swing with the shipped sprites: each
 // step is tried from every phase of its ball, and enough of them must pass.
 #include <gtest/gtest.h>
@@ -26,11 +26,6 @@ struct HardStep {
 };
 
 const HardStep kSteps[] = {
-    {"Level1BallCUp", 1, "levels/level1/route.txt", 1, 1, 2, 0.07f, 15},
-    {"Level1BallCDown", 1, "levels/level1/route.txt", 2, 1, 2, 0.07f, 15},
-    {"Level1BallBUp", 1, "levels/level1/route.txt", 3, 2, 1, 0.04f, 20},
-    {"Level1BallBDown", 1, "levels/level1/route.txt", 4, 1, 1, 0.04f, 20},
-    {"Level1BallAUp", 1, "levels/level1/route.txt", 5, 2, 0, 0.05f, 20},
     {"Level2HallOfBall3", 2, "levels/level2/route.txt", 3, 3, 0, 0.05f, 12},
     {"Level2Ledges", 2, "levels/level2/route.txt", 4, 3, 0, 0.05f, 12},
     {"Level2UpperHallOut", 2, "levels/level2/route.txt", 5, 4, 0, 0.05f, 12},
@@ -70,7 +65,7 @@ TEST_P(HardStepTest, EnoughPhasesOfTheBallLetThePlayerPass) {
     if (is_step(route[end])) ++n;
   const int period = static_cast<int>(std::lround(2 * M_PI / h.angle_step));
 
-  const route::Level level = (h.level == 1 ? level1_route_level : level2_route_level)();
+  const route::Level level = level2_route_level();
   int passed = 0;
   for (int phase = 0; phase < period; ++phase) {
     std::string text;

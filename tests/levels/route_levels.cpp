@@ -13,63 +13,6 @@ std::string bo(int k) { return "barrier_on[" + std::to_string(k) + "]"; }
 
 }  // namespace
 
-Level level1_route_level() {
-  Level l;
-  l.number = 1;
-  l.grid = read_grid("levels/level1/grid.txt");
-  l.start_x = 800;
-  l.start_y = 1575;
-  l.start_facing_right = true;
-  using A = DoorAction;
-  l.doors = {
-      {5350, 1575, {du(4)}, A::horizontal, 5600}, {5600, 1575, {du(5)}, A::horizontal, 5350},
-      {6150, 1575, {du(6)}, A::exit, 0},          {1500, 2175, {du(8)}, A::vertical, 1555},
-      {4050, 2475, {du(9)}, A::horizontal, 4700}, {4700, 2475, {du(10)}, A::horizontal, 4050},
-      {3150, 2775, {du(11)}, A::horizontal, 3400}, {3400, 2775, {du(12)}, A::horizontal, 3150},
-      {4050, 2775, {du(13)}, A::horizontal, 4300}, {4300, 2775, {du(14)}, A::horizontal, 4050},
-  };
-  const int start[14] = {0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1};
-  for (int k = 1; k <= 14; ++k) l.variables[du(k)] = start[k - 1];
-  for (int k = 1; k <= 3; ++k) l.variables[bo(k)] = 1;
-  l.variables["ball_release_1"] = 0;
-  l.variables["ball_release_2"] = 0;
-  l.variables["music_state"] = 0;
-  l.closed_after_passage = {du(8), du(3)};
-  l.levers = {
-      {1, 1850, 1275, {{du(4), 1, ""}, {"ball_release_2", 1, ""}, {"music_state", 1, ""}}},
-      {104, 4700, 1575, {}},
-      {2, 3050, 1875, {{du(12), 1, ""}}},
-      {5, 5050, 2175, {{du(9), 1, ""}}},
-      {4, 4650, 2175, {{bo(2), 0, ""}}},
-      {3, 800, 2175,
-       {{du(8), 1, "ball_release_1"}, {du(3), 1, "ball_release_1"},
-        {"ball_release_1", 1, "ball_release_1"}, {bo(3), 0, ""}, {"music_state", 1, ""}}},
-      {101, 3200, 2175, {}},
-      {6, 2350, 2775, {{bo(1), 0, ""}, {du(13), 1, ""}}},
-      {102, 850, 2475, {}},
-      {103, 5000, 2775, {}},
-  };
-  l.barriers = {{4500, 2300, bo(1)}, {4600, 2300, bo(2)}, {4700, 2300, bo(3)}};
-  l.variables["ball_d_offset"] = 0;
-  l.variables["ball_offset_x"] = 0;
-  l.variables["ball_offset_y"] = 0;
-  Ball a{BallMotion::swinging};
-  a.angle_index = 0, a.centre_x = 4100, a.amplitude_x = 250, a.centre_y = 2250, a.amplitude_y = 200;
-  Ball d{BallMotion::released};
-  d.base_x = 2100, d.base_y = 1500, d.release = "ball_release_2", d.legs = {{"ball_d_offset", true, 5, 2600}};
-  Ball e{BallMotion::released};
-  e.base_x = 1100, e.base_y = 2200, e.release = "ball_release_1";
-  e.legs = {{"ball_offset_y", false, 5, 200}, {"ball_offset_x", true, 6, 702}};
-  Ball b{BallMotion::swinging};
-  b.angle_index = 1, b.centre_x = 3800, b.amplitude_x = 200, b.centre_y = 2650, b.amplitude_y = -100;
-  Ball c{BallMotion::swinging};
-  c.angle_index = 2, c.centre_x = 5550, c.amplitude_x = 150, c.centre_y = 2700, c.amplitude_y = 0;
-  l.balls = {a, d, e, b, c};
-  l.angle_steps[0] = 0.05f, l.angle_steps[1] = 0.04f, l.angle_steps[2] = 0.07f;
-  l.overlap = shipped_picture_overlap();
-  return l;
-}
-
 Level level2_route_level() {
   Level l;
   l.number = 2;

@@ -4,5 +4,4 @@
 
 #include "route_model.h"
 
-route::Level level1_route_level();
 route::Level level2_route_level();

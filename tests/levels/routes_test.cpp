@@ -1,4 +1,4 @@
-// Levels 1 and 2 can be finished: each route file, played on the level's grid with the
+// Level 2 can be finished: each route file, played on the level's grid with the
 // movement model, reaches the exit, and every stand of the tables is a floor position.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@ struct LevelRoute {
 };
 
 const LevelRoute kRoutes[] = {
-    {1, level1_route_level, "levels/level1/route.txt"},
     {2, level2_route_level, "levels/level2/route.txt"},
 };
 

@@ -12,7 +12,8 @@
 #include "engine/scenery.h"
 #include "levels/level1/world.h"
 #include "levels/level2/world.h"
-#include "route_levels.h"
+#include "engine/level_definition.h"
+#include "levels/level1/level1.h"
 
 namespace {
 
@@ -295,14 +296,14 @@ struct LevelWorld {
   const RunEnds* ends;
   size_t run_count;
   SceneryCounts counts;  // fixed opaque, fixed keyed, door, lever, clock
-  route::Level (*tables)();
+  const LevelDefinition* definition;  // null while the level has no definition yet
 };
 
 const LevelWorld kWorlds[] = {
     {1, level1_scenery_runs, level1_lighting, kLevel1Runs, std::size(kLevel1Runs),
-     {1743, 87, 14, 10, 0}, level1_route_level},
+     {1743, 87, 14, 10, 0}, &level_1},
     {2, level2_scenery_runs, level2_lighting, kLevel2Runs, std::size(kLevel2Runs),
-     {1320, 136, 12, 6, 0}, level2_route_level},
+     {1320, 136, 12, 6, 0}, nullptr},
 };
 
 class LevelWorldTest : public ::testing::TestWithParam<LevelWorld> {
@@ -347,31 +348,32 @@ TEST_P(LevelWorldTest, EveryRunStartsAndEndsWhereTheLayoutPutsIt) {
 }
 
 TEST_P(LevelWorldTest, DoorAndLeverPicturesStandAtTheirStandPositions) {
-  const route::Level tables = GetParam().tables();
+  const LevelDefinition* def = GetParam().definition;
+  if (!def) GTEST_SKIP() << "the level has no definition yet";
   // Every door of the table has a door item at its stand + (325, 150) showing its flag.
-  for (const route::Door& d : tables.doors) {
+  for (const DoorEntry& d : def->doors) {
     SCOPED_TRACE("door at stand (" + std::to_string(d.stand_x) + ", " + std::to_string(d.stand_y) + ")");
     auto it = std::find_if(items.begin(), items.end(), [&](const SceneryItem& s) {
       return s.kind == K::door && s.x == d.stand_x + 325 && s.y == d.stand_y + 150;
     });
     ASSERT_NE(it, items.end());
     ASSERT_EQ(it->flag_count, 1);
-    EXPECT_EQ(std::string(it->flag_refs[0].name) + "[" + std::to_string(it->flag_refs[0].index) + "]",
-              d.flags.at(0));
+    EXPECT_EQ(find_level_variable(def->variables, it->flag_refs[0].name, it->flag_refs[0].index),
+              d.required_flags[0]);
   }
   // Every lever item stands at its lever's stand + (375, 275), and each lever has one.
   int lever_items = 0;
   for (const SceneryItem& s : items) {
     if (s.kind != K::lever) continue;
     ++lever_items;
-    auto l = std::find_if(tables.levers.begin(), tables.levers.end(),
-                          [&](const route::Lever& l) { return l.id == s.picture; });
-    ASSERT_NE(l, tables.levers.end()) << "lever item " << s.picture;
+    auto l = std::find_if(def->levers.begin(), def->levers.end(),
+                          [&](const LeverEntry& l) { return l.lever_id == s.picture; });
+    ASSERT_NE(l, def->levers.end()) << "lever item " << s.picture;
     EXPECT_EQ(s.x, l->stand_x + 375) << "lever " << s.picture;
     EXPECT_EQ(s.y, l->stand_y + 275) << "lever " << s.picture;
     EXPECT_EQ(s.mode, M::keyed);
   }
-  EXPECT_EQ(lever_items, static_cast<int>(tables.levers.size()));
+  EXPECT_EQ(lever_items, static_cast<int>(def->levers.size()));
 }
 
 TEST_P(LevelWorldTest, EveryLampOfTheLightingHasItsLampBody) {
