@@ -14,20 +14,19 @@ constexpr int32_t open_before = 579, open_last = 593;
 constexpr int32_t close_before = 594, close_last = 608;
 constexpr int32_t sink_first_right = 537, sink_last_right = 542;
 constexpr int32_t sink_first_left = 543, sink_last_left = 548;
-constexpr int32_t stand_right = 421, stand_left = 439;
+using player_pictures::stand_right;
+using player_pictures::stand_left;
 constexpr int32_t rise_step = 4;   // pixels per picture while stepping in and out
 constexpr int32_t move_step = 5;   // pixels per frame of the move
 
 bool door_gate_open() {
-  return player.walking_right == 0 && player.running_right == 0 &&
-         player.walking_left == 0 && player.running_left == 0 &&
-         player.passage_state == 0 && player.death_state == 0 && player.crouch_state == 0;
+  return player_not_moving() && player.passage_state == 0 && player.death_state == 0 && player.crouch_state == 0;
 }
 
 void start_passage(const DoorEntry& door) {
   player.passage_state = 1;
   player.anim_ticks = 0;
-  player.player_sprite = player.facing_right == 1 ? rise_first_right : rise_first_left;
+  player.player_sprite = facing_picture(rise_first_right, rise_first_left);
   switch (door.action) {
     case DoorAction::horizontal:
       player.passage_target_x = door.target;

@@ -246,14 +246,11 @@ void start_dying() {
   player.crouch_state = 0;
   player.lever_anim_active = 0;
   player.jump_counter = 0;
-  player.walking_right = 0;
-  player.running_right = 0;
-  player.walking_left = 0;
-  player.running_left = 0;
+  stop_player_motion();
   player.climb_up_step = 0;
   player.climb_down_step = 0;
   player.ladder_state = 0;
-  player.player_sprite = player.facing_right == 1 ? death_first_right : death_first_left;
+  player.player_sprite = facing_picture(death_first_right, death_first_left);
 }
 
 void update_death() {

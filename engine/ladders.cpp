@@ -38,9 +38,7 @@ void update_ladders() {
     player.at_floor_level = at_storey_floor(player.scroll_y) ? 1 : 0;
     if (player.ladder_state == 0) player.ladder_state = 1;
     player.fall_time = 0;
-    const bool no_motion = player.walking_right == 0 && player.running_right == 0 &&
-                           player.walking_left == 0 && player.running_left == 0;
-    if (player.death_state == 0 && no_motion && player.jump_counter == 0 && key_down(KEY_UP))
+    if (player.death_state == 0 && player_not_moving() && player.jump_counter == 0 && key_down(KEY_UP))
       grab_or_step(player.climb_up_step);
   } else {
     player.at_floor_level = 1;

@@ -9,7 +9,8 @@ namespace {
 constexpr int32_t pull_first_right = 511, pull_last_right = 515;
 constexpr int32_t pull_first_left = 516, pull_last_left = 520;
 constexpr int32_t pull_lever_right = 513, pull_lever_left = 518;  // the lever goes down here
-constexpr int32_t stand_right = 421, stand_left = 439;
+using player_pictures::stand_right;
+using player_pictures::stand_left;
 constexpr int32_t lever_rest = 403, lever_pulled_right = 206, lever_pulled_left = 207;
 constexpr int32_t save_lever_rest = 199, save_lever_pulled_right = 197,
                   save_lever_pulled_left = 198;
@@ -33,8 +34,7 @@ void set_lever_picture(int32_t lever_id, bool pulled, bool right) {
 }
 
 bool pull_gate_open() {
-  return player.walking_right == 0 && player.running_right == 0 &&
-         player.walking_left == 0 && player.running_left == 0 && player.crouch_state == 0 &&
+  return player_not_moving() && player.crouch_state == 0 &&
          player.death_state == 0 && player.lever_anim_active == 0 && !movement_locked();
 }
 
@@ -107,7 +107,7 @@ void update_levers() {
       player.lever_anim_active = 1;
       player.anim_ticks = 0;
       player.lever_anim_id = lever->lever_id;
-      player.player_sprite = player.facing_right == 1 ? pull_first_right : pull_first_left;
+      player.player_sprite = facing_picture(pull_first_right, pull_first_left);
     }
   }
   if (player.lever_anim_active == 1) {

@@ -19,18 +19,6 @@ bool ladder_at(int32_t dx, int32_t dy) {
   return cell_at(player.scroll_x + dx, player.scroll_y + dy) == cell_ladder;
 }
 
-bool no_motion() {
-  return player.walking_right == 0 && player.running_right == 0 && player.walking_left == 0 &&
-         player.running_left == 0;
-}
-
-void stop_all_motion() {
-  player.walking_right = 0;
-  player.running_right = 0;
-  player.walking_left = 0;
-  player.running_left = 0;
-}
-
 // One kind of motion: its flag, step, picture cycle, keys and blocked flag.
 struct Motion {
   int32_t* flag;
@@ -44,7 +32,7 @@ struct Motion {
 
 // The start gate of a walk or run towards one side.
 bool may_start(int32_t blocked) {
-  return no_motion() && blocked == 0 && player.passage_state == 0 &&
+  return player_not_moving() && blocked == 0 && player.passage_state == 0 &&
          player.lever_anim_active == 0 && player.death_state < 1 && player.fall_time == 0 &&
          player.at_floor_level == 1;
 }
@@ -71,7 +59,7 @@ void move(const Motion& m) {
                     player.lever_anim_active == 0 && player.death_state == 0 &&
                     !movement_locked();
   if (!free) {
-    stop_all_motion();
+    stop_player_motion();
     player.anim_ticks = 0;
     return;
   }
@@ -177,7 +165,7 @@ void update_walk_run() {
 
 void update_crouch() {
   const bool released = key_released(KEY_LCTRL) != 0;   // used up in every frame
-  if (released && no_motion() && player.passage_state == 0 && player.lever_anim_active == 0 &&
+  if (released && player_not_moving() && player.passage_state == 0 && player.lever_anim_active == 0 &&
       player.ladder_state == 0 && player.death_state < 1 && player.crouch_state < 2 &&
       player.jump_counter == 0 && player.fall_time == 0 && !movement_locked()) {
     if (player.crouch_state == 0) {
@@ -230,7 +218,7 @@ void apply_long_fall() {
   player.crouch_state = 0;
   player.lever_anim_active = 0;
   player.jump_counter = 0;
-  stop_all_motion();
+  stop_player_motion();
   player.climb_up_step = 0;
   player.climb_down_step = 0;
   player.ladder_state = 0;

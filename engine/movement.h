@@ -16,27 +16,8 @@
 
 #include <cstdint>
 
-// Player pictures of the movement.
-namespace player_pictures {
-constexpr int32_t stand_right = 421;
-constexpr int32_t stand_left = 439;
-constexpr int32_t walk_right_last = 438;
-constexpr int32_t walk_left_last = 456;
-constexpr int32_t run_right_first = 457;
-constexpr int32_t run_right_last = 468;
-constexpr int32_t run_left_first = 469;
-constexpr int32_t run_left_last = 480;
-constexpr int32_t jump_shift_right = 460;
-constexpr int32_t jump_shift_left = 472;
-constexpr int32_t crouch_right_first = 481;
-constexpr int32_t crouch_right_last = 487;
-constexpr int32_t crouch_left_first = 488;
-constexpr int32_t crouch_left_last = 494;
-constexpr int32_t fall_right_first = 559;
-constexpr int32_t fall_right_last = 568;
-constexpr int32_t fall_left_first = 569;
-constexpr int32_t fall_left_last = 578;
-}  // namespace player_pictures
+#include "engine/play_state.h"
+
 
 // Screen position of the player's picture.
 constexpr int32_t player_screen_x = 325;

@@ -25,7 +25,7 @@ const LevelVariable shared_rows_before_save_line[] = {
     number("walking_left", player.walking_left, 0),
     number("running_left", player.running_left, 0),
     number("jump_counter", player.jump_counter, 0),
-    number("player_sprite", player.player_sprite, stand_right_picture),
+    number("player_sprite", player.player_sprite, player_pictures::stand_right),
     number("fall_time", player.fall_time, 0),
     number("crouch_state", player.crouch_state, 0),
     number("climb_up_step", player.climb_up_step, 0),
@@ -126,6 +126,22 @@ void reset_to_start_values(const LevelDefinition& definition) {
 
   reset_level_variables(definition.variables);
   if (definition.hooks.after_start_values) definition.hooks.after_start_values();
+}
+
+bool player_not_moving() {
+  return player.walking_right == 0 && player.running_right == 0 && player.walking_left == 0 &&
+         player.running_left == 0;
+}
+
+void stop_player_motion() {
+  player.walking_right = 0;
+  player.running_right = 0;
+  player.walking_left = 0;
+  player.running_left = 0;
+}
+
+int32_t facing_picture(int32_t right_picture, int32_t left_picture) {
+  return player.facing_right == 1 ? right_picture : left_picture;
 }
 
 bool movement_locked() {

@@ -5,8 +5,29 @@
 #include <cstdint>
 #include <string>
 
+// The player's pictures that more than one phase shows.
+namespace player_pictures {
+constexpr int32_t stand_right = 421;
+constexpr int32_t stand_left = 439;
+constexpr int32_t walk_right_last = 438;
+constexpr int32_t walk_left_last = 456;
+constexpr int32_t run_right_first = 457;
+constexpr int32_t run_right_last = 468;
+constexpr int32_t run_left_first = 469;
+constexpr int32_t run_left_last = 480;
+constexpr int32_t jump_shift_right = 460;
+constexpr int32_t jump_shift_left = 472;
+constexpr int32_t crouch_right_first = 481;
+constexpr int32_t crouch_right_last = 487;
+constexpr int32_t crouch_left_first = 488;
+constexpr int32_t crouch_left_last = 494;
+constexpr int32_t fall_right_first = 559;
+constexpr int32_t fall_right_last = 568;
+constexpr int32_t fall_left_first = 569;
+constexpr int32_t fall_left_last = 578;
+}  // namespace player_pictures
+
 // Pictures the records start with.
-constexpr int32_t stand_right_picture = 421;   // standing, facing right
 constexpr int32_t first_ball_frame = 202;      // ball_frame_counter's first value
 constexpr int32_t lever_up_picture = 403;      // a lever at rest
 constexpr int32_t save_lever_up_picture = 199; // a save lever at rest
@@ -79,6 +100,14 @@ extern PlayerState player;
 extern LevelSession session;
 extern BallSlots ball_slots;
 extern FrameRequests frame_requests;
+
+// The checks and changes of the player that several phases share.
+// True while the player neither walks nor runs, in either direction.
+bool player_not_moving();
+// Ends every walk and run.
+void stop_player_motion();
+// The right or the left picture of a pair, as the player faces.
+int32_t facing_picture(int32_t right_picture, int32_t left_picture);
 
 // The main thread's copy of assets_ready for the trace (the flag itself is written by
 // the loader thread; the loading screen refreshes the copy every frame).
