@@ -15,7 +15,7 @@ namespace {
 
 enum Key : unsigned {
   k_left = 1, k_right = 2, k_up = 4, k_down = 8, k_shift = 16, k_space = 32, k_return = 64,
-  k_escape = 128
+  k_escape = 128, k_ctrl = 256
 };
 
 struct KeyInfo {
@@ -27,6 +27,7 @@ constexpr KeyInfo key_info[] = {
     {k_left, KEY_LEFT, "Left"},     {k_right, KEY_RIGHT, "Right"}, {k_up, KEY_UP, "Up"},
     {k_down, KEY_DOWN, "Down"},     {k_shift, KEY_LSHIFT, "LShift"}, {k_space, KEY_SPACE, "Space"},
     {k_return, KEY_RETURN, "Return"}, {k_escape, KEY_ESCAPE, "Escape"},
+    {k_ctrl, KEY_LCTRL, "LCtrl"},
 };
 
 bool moving() {
@@ -49,8 +50,18 @@ std::string describe() {
 
 std::string trace_now() { return plat::trace_line(0, {"level"}, {}); }
 
-// Numbers the expect step can look at.
+// A variable of the current level by its name, "name" or "name[index]".
+const int32_t* level_variable(const std::string& name) {
+  if (!current_level) return nullptr;
+  const VariableTable table = current_level->variables;
+  const size_t open = name.find('[');
+  if (open == std::string::npos) return find_level_variable(table, name, -1);
+  return find_level_variable(table, name.substr(0, open), std::atoi(name.c_str() + open + 1));
+}
+
+// Numbers the expect and until steps can look at.
 const int32_t* named(const std::string& name) {
+  if (const int32_t* v = level_variable(name)) return v;
   if (name == "scroll_x") return &player.scroll_x;
   if (name == "scroll_y") return &player.scroll_y;
   if (name == "facing_right") return &player.facing_right;
@@ -194,15 +205,16 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
     return false;
   }
 
-  if (c == "new_game") {
+  if (c == "new_game" || c == "continue") {
+    const int y = c == "new_game" ? 300 : 240;
     if (phase_ == 0) {
       if (current_screen() != "main_menu") return false;
-      mouse(400, 300, true, n);
+      mouse(400, y, true, n);
       phase_ = 1;
       return false;
     }
     if (current_screen() == "main_menu") return false;
-    mouse(400, 300, false, n);
+    mouse(400, y, false, n);
     return true;
   }
   if (c == "escape") {
@@ -316,6 +328,32 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
     return player.lever_anim_active == 0;
   }
   if (c == "wait") return counter_ > num(0);
+  if (c == "until") {
+    const int32_t* v = s.args.empty() ? nullptr : named(s.args[0]);
+    if (!v) {
+      fail("unknown variable");
+      return false;
+    }
+    if (*v == num(1)) return true;
+    if (counter_ > 5000) fail(s.args[0] + " stays " + std::to_string(*v));
+    return false;
+  }
+  if (c == "crouch" || c == "rise") {
+    // Left Ctrl is let go in the second frame; the step ends when the pose is reached.
+    if (phase_ == 0) {
+      held = k_ctrl;
+      phase_ = 1;
+      return false;
+    }
+    if (phase_ == 1) {
+      if (player.crouch_state < 2) {
+        if (counter_ > 3) fail("left Ctrl does not " + c);
+        return false;
+      }
+      phase_ = 2;
+    }
+    return player.crouch_state == (c == "crouch" ? 1 : 0);
+  }
   if (c == "swing") {
     const int k = num(0);
     const double from = std::atof(s.args.at(1).c_str()), to = std::atof(s.args.at(2).c_str());

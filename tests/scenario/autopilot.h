@@ -6,6 +6,7 @@
 //
 // Steps, one per line ('#' starts a comment; coordinates are scroll_x / scroll_y):
 //   new_game                     click "Neues Spiel" in the main menu
+//   continue                     click "Fortsetzen" in the main menu
 //   escape <screen>              once <screen> runs, press and release Escape
 //   play <level>                 wait until the play loop of <level> runs
 //   walk|run right|left <x>      walk (run) and stop standing at scroll_x x
@@ -15,11 +16,14 @@
 //   exit <next level>            release Up at the exit; the next level's start must run
 //   lever <id>                   release Return; lever id must be pulled
 //   wait <frames>
+//   until <name> <value>         wait until a variable has a value (names as for expect)
+//   crouch | rise                release left Ctrl; wait until crouched (standing again)
 //   swing <k> <from> <to>        wait until ball_angle[k] modulo 2 pi lies in [from, to)
 //   die                          wait for a death and the reload after it
 // A step that ends with the word "dies" (e.g. "climb up 2175 dies") ends at the death it
 // leads to; any other death fails the run.
-//   expect <name> <value>        a variable has a value now (names: see autopilot.cpp)
+//   expect <name> <value>        a variable has a value now: the current level's variables
+//                                by their names ("barrier_on[1]"), and see autopilot.cpp
 #pragma once
 
 #include <cstdint>
