@@ -61,8 +61,10 @@ void add_player_pictures(std::vector<PictureSpec>& out);
 void add_hazard_pictures(std::vector<PictureSpec>& out);
 void add_sounds(std::vector<SoundSpec>& out);
 
-// Renders one picture (following mirror_of through the table).
-Picture render_picture(const std::vector<PictureSpec>& all, const PictureSpec& spec);
+// Renders one picture (following mirror_of through the table). A text that runs off the
+// picture is added to `problems`.
+Picture render_picture(const std::vector<PictureSpec>& all, const PictureSpec& spec,
+                       std::vector<std::string>& problems);
 
 // Ogg Vorbis at 44.1 kHz with a fixed stream serial; returns false on failure.
 bool write_ogg(const Sound& s, const std::string& path, float quality);

@@ -134,6 +134,15 @@ double Canvas::text(double x, double y, const std::string& s, double size, Rgb c
   select_font(cr_, size, bold, italic, face);
   cairo_text_extents_t ext;
   cairo_text_extents(cr_, s.c_str(), &ext);
+  // Ink may reach half a pixel past the edge (antialiasing) before a letter is cut.
+  constexpr double kEdgeSlack = 0.5;
+  const double left = x + ext.x_bearing, top = y + ext.y_bearing;
+  if (!s.empty() && (left < -kEdgeSlack || top < -kEdgeSlack || left + ext.width > w_ + kEdgeSlack ||
+                     top + ext.height > h_ + kEdgeSlack)) {
+    char where[64];
+    std::snprintf(where, sizeof where, "\" at (%.1f, %.1f)", x, y);
+    texts_off_canvas_.push_back("\"" + s + where);
+  }
   set(c);
   cairo_move_to(cr_, x, y);
   cairo_show_text(cr_, s.c_str());
@@ -146,6 +155,19 @@ double Canvas::text_width(const std::string& s, double size, bool bold, bool ita
   cairo_text_extents_t ext;
   cairo_text_extents(cr_, s.c_str(), &ext);
   return ext.x_advance;
+}
+double Canvas::fitted_size(const std::string& s, double size, double max_w, bool bold,
+                           const char* face) {
+  // Hinting makes the width only roughly proportional to the size: step down until it fits.
+  constexpr double kStep = 0.97;
+  constexpr double kSmallest = 4.0;
+  for (; size > kSmallest; size *= kStep) {
+    select_font(cr_, size, bold, false, face);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr_, s.c_str(), &ext);
+    if (ext.width <= max_w) break;
+  }
+  return size;
 }
 void Canvas::text_centered(double cx, double y, const std::string& s, double size, Rgb c,
                            bool bold, const char* face) {

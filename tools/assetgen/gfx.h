@@ -64,6 +64,12 @@ class Canvas {
                     bool italic = false, const char* face = "DejaVu Sans");
   void text_centered(double cx, double y, const std::string& utf8, double size, Rgb c,
                      bool bold = false, const char* face = "DejaVu Sans");
+  // The largest size up to `size` at which the text's ink is at most `max_w` wide.
+  double fitted_size(const std::string& utf8, double size, double max_w, bool bold = false,
+                     const char* face = "DejaVu Sans");
+  // Texts whose ink ran off the canvas (each as "text" at its position), for the
+  // generator to refuse the picture.
+  const std::vector<std::string>& texts_off_canvas() const { return texts_off_canvas_; }
 
   // Per-pixel passes over the drawn (alpha > 0) pixels of a rectangle.
   // Multiplies brightness by 1 + amount * noise (tileable with `period`).
@@ -83,6 +89,7 @@ class Canvas {
   int w_, h_;
   cairo_surface_t* surface_;
   cairo_t* cr_;
+  std::vector<std::string> texts_off_canvas_;
 };
 
 // A finished picture in the game's format: 8-bit RGB rows.

@@ -23,13 +23,16 @@ using namespace assetgen;
 
 namespace assetgen {
 
-Picture render_picture(const std::vector<PictureSpec>& all, const PictureSpec& spec) {
+Picture render_picture(const std::vector<PictureSpec>& all, const PictureSpec& spec,
+                       std::vector<std::string>& problems) {
   if (spec.mirror_of) {
     for (const auto& s : all)
-      if (s.n == spec.mirror_of) return mirrored(render_picture(all, s));
+      if (s.n == spec.mirror_of) return mirrored(render_picture(all, s, problems));
   }
   Canvas c(spec.w, spec.h);
   if (spec.draw) spec.draw(c);
+  for (const std::string& t : c.texts_off_canvas())
+    problems.push_back("picture " + std::to_string(spec.n) + ": text " + t + " runs off the picture");
   switch (spec.kind) {
     case PictureKind::keyed:
       return to_keyed(c, spec.key[0], spec.key[1], spec.key[2]);
@@ -270,7 +273,12 @@ int main(int argc, char** argv) {
     for (;;) {
       size_t i = next++;
       if (i >= todo.size()) return;
-      Picture p = render_picture(specs, *todo[i]);
+      std::vector<std::string> problems;
+      Picture p = render_picture(specs, *todo[i], problems);
+      for (const std::string& problem : problems) {
+        std::fprintf(stderr, "assetgen: %s\n", problem.c_str());
+        failed = true;
+      }
       std::string path = (pic_dir / (std::to_string(todo[i]->n) + ".png")).string();
       if (!write_png(p, path)) {
         std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());

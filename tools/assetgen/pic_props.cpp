@@ -116,9 +116,12 @@ void lever(Canvas& c, bool save, int pulled /* 0 rest, 1 pulled facing right, -1
   c.circle(pivot_x, pivot_y, 4, rgb255(60, 60, 64));
 }
 
-// A sign plate with German lettering, filling the canvas.
+// A sign plate with German lettering, filling the canvas. The lettering stands within
+// the plate, clear of its rim and of a symbol `symbol_w` wide at the plate's right end;
+// a line too long for that room is set smaller, never cut.
 void sign(Canvas& c, Rgb plate, Rgb ink, const std::string& line1, const std::string& line2,
-          double size, bool bold = true) {
+          double size, double symbol_w = 0) {
+  constexpr double kMargin = 4;   // from the plate's outer edge to the lettering
   c.rounded_rect_path(0.5, 0.5, c.w() - 1, c.h() - 1, 3);
   c.set(kInk);
   cairo_fill(c.cr());
@@ -126,9 +129,12 @@ void sign(Canvas& c, Rgb plate, Rgb ink, const std::string& line1, const std::st
   c.set(plate);
   cairo_fill(c.cr());
   c.grain(2, 2, c.w() - 4, c.h() - 4, 0.15, 5, 100, uint32_t(c.w() * 7 + c.h()));
-  double y = line2.empty() ? c.h() / 2.0 + size * 0.36 : c.h() / 2.0 - size * 0.2;
-  c.text_centered(c.w() / 2.0, y, line1, size, ink, bold);
-  if (!line2.empty()) c.text_centered(c.w() / 2.0, y + size * 1.15, line2, size * 0.8, ink, bold);
+  const double room = c.w() - 2 * kMargin - symbol_w, cx = kMargin + room / 2;
+  const double size1 = c.fitted_size(line1, size, room, true);
+  double y = line2.empty() ? c.h() / 2.0 + size1 * 0.36 : c.h() / 2.0 - size1 * 0.2;
+  c.text_centered(cx, y, line1, size1, ink, true);
+  if (!line2.empty())
+    c.text_centered(cx, y + size1 * 1.15, line2, c.fitted_size(line2, size * 0.8, room, true), ink, true);
 }
 
 void warning_triangle(Canvas& c, double cx, double cy, double r, const std::string& glyph) {
@@ -364,8 +370,15 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
                      [](Canvas& c) { sign(c, rgb255(220, 220, 214), rgb255(180, 20, 20), "RAUCHEN", "VERBOTEN", 12); }));
   out.push_back(prop(357, 70, 70, K::keyed, "wall decoration (level 1)", "high-voltage warning",
                      [](Canvas& c) {
-                       warning_triangle(c, 35, 36, 30, "⚡");
-                       c.text_centered(35, 68, "HOCHSPANNUNG", 7, rgb255(230, 220, 200), true);
+                       // The triangle above a caption plate of its own, so the caption reads
+                       // against the plate rather than the wall.
+                       warning_triangle(c, 35, 28, 25, "⚡");
+                       constexpr double plate_top = 51, plate_h = 18;
+                       c.rect(0, plate_top, 70, plate_h, kInk);
+                       c.rect(1, plate_top + 1, 68, plate_h - 2, rgb255(236, 196, 40));
+                       const char* face = "Liberation Sans Narrow";
+                       const double size = c.fitted_size("HOCHSPANNUNG", 12, 62, true, face);
+                       c.text_centered(35, plate_top + plate_h / 2 + size * 0.36, "HOCHSPANNUNG", size, kInk, true, face);
                      }));
   out.push_back(prop(358, 60, 90, K::keyed, "wall decoration (level 1)", "electrical cabinet",
                      [](Canvas& c) {
@@ -380,9 +393,11 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
                      }));
   out.push_back(prop(359, 90, 40, K::keyed, "wall decoration (levels 1, 2)", "green \"AUSGANG\" sign with a runner",
                      [](Canvas& c) {
-                       sign(c, rgb255(30, 150, 80), rgb255(240, 255, 240), "AUSGANG", "", 14);
-                       c.rect(72, 10, 12, 20, rgb255(240, 255, 240));
-                       c.rect(74, 12, 8, 18, rgb255(30, 150, 80));
+                       // The door symbol stands in its own room at the right end.
+                       constexpr double door_x = 72, door_w = 12;
+                       sign(c, rgb255(30, 150, 80), rgb255(240, 255, 240), "AUSGANG", "", 14, 90 - door_x);
+                       c.rect(door_x, 10, door_w, 20, rgb255(240, 255, 240));
+                       c.rect(door_x + 2, 12, door_w - 4, 18, rgb255(30, 150, 80));
                      }));
   out.push_back(prop(360, 60, 100, K::keyed, "wall decoration (level 1)", "vertical pipes with a valve",
                      [](Canvas& c) {
