@@ -1,11 +1,12 @@
 #include "data_files.h"
 
 #include <png.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+
+#include "platform/internal.h"
 
 std::string picture_path(const std::string& data_dir, int n) {
   return data_dir + "/Grafiken/" + std::to_string(n) + ".png";
@@ -53,24 +54,12 @@ Image read_png(const std::string& path) {
 
 Pcm read_ogg(const std::string& path) {
   Pcm pcm;
-  OggVorbis_File vf;
-  if (ov_fopen(path.c_str(), &vf) != 0) return pcm;
-  vorbis_info* vi = ov_info(&vf, -1);
-  pcm.rate = int(vi->rate);
-  pcm.channels = vi->channels;
-  for (;;) {
-    float** buf;
-    int section;
-    long n = ov_read_float(&vf, &buf, 4096, &section);
-    if (n < 0) {
-      ov_clear(&vf);
-      return pcm;
-    }
-    if (n == 0) break;
-    for (long i = 0; i < n; ++i)
-      for (int c = 0; c < pcm.channels; ++c) pcm.samples.push_back(buf[c][i]);
-  }
-  ov_clear(&vf);
+  plat::Pcm decoded;
+  if (!plat::decode_ogg(read_bytes(path), decoded)) return pcm;
+  pcm.rate = decoded.rate;
+  pcm.channels = decoded.channels;
+  pcm.samples.reserve(decoded.samples.size());
+  for (int16_t s : decoded.samples) pcm.samples.push_back(float(s) / kFullScale);
   pcm.ok = true;
   return pcm;
 }

@@ -15,9 +15,12 @@ struct Image {
   bool is(int x, int y, int R, int G, int B) const { return r(x, y) == R && g(x, y) == G && b(x, y) == B; }
 };
 
+// One more than the largest 16-bit sample: the samples below are fractions of it.
+constexpr float kFullScale = 32768.0f;
+
 struct Pcm {
   int rate = 0, channels = 0;
-  std::vector<float> samples;  // interleaved
+  std::vector<float> samples;  // interleaved, -1 .. 32767/32768
   bool ok = false;
   double seconds() const { return channels && rate ? double(samples.size()) / channels / rate : 0; }
 };
@@ -25,5 +28,6 @@ struct Pcm {
 std::string picture_path(const std::string& data_dir, int n);
 std::string sound_path(const std::string& data_dir, int n);
 Image read_png(const std::string& path);  // grey and palette pictures expanded to RGB
+// Decoded as the game decodes it (16-bit samples, here as fractions of full scale).
 Pcm read_ogg(const std::string& path);
 std::vector<uint8_t> read_bytes(const std::string& path);

@@ -1,5 +1,6 @@
-// The generated sounds: each decodes, music loops for 40 s or more without a jump at its
-// loop point, effects are short, and nothing clips.
+// The generated sounds, decoded as the game decodes them: each decodes, music loops for
+// 40 s or more without a jump at its loop point, effects are short, every sound starts
+// from silence, and no effect over any music reaches full scale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,22 @@ TEST_P(Sounds, DecodeAtTheGameRateWithoutClipping) {
   for (float s : p.samples) peak = std::max(peak, std::fabs(s));
   EXPECT_LT(peak, 0.98f);
   EXPECT_GT(peak, 0.05f);
+}
+
+// Starting a sound from silence must not click, nor the end of an effect: the first
+// sample frame of every sound and the last of every effect are within a hair of silence.
+// (A loop's last frame runs on into its first: MusicLoopsWithoutAJump.)
+TEST_P(Sounds, StartFromSilenceAndEffectsEndInIt) {
+  constexpr float kNearSilence = 0.01f;  // -40 dB of full scale
+  const Pcm& p = sound(GetParam().n);
+  ASSERT_TRUE(p.ok);
+  const size_t ch = size_t(p.channels);
+  ASSERT_GE(p.samples.size(), 2 * ch);
+  for (size_t c = 0; c < ch; ++c) {
+    EXPECT_LE(std::fabs(p.samples[c]), kNearSilence) << "first frame, channel " << c;
+    if (!GetParam().music)
+      EXPECT_LE(std::fabs(p.samples[p.samples.size() - ch + c]), kNearSilence) << "last frame, channel " << c;
+  }
 }
 
 TEST_P(Sounds, HaveTheLengthOfTheirKind) {
@@ -80,6 +97,39 @@ TEST_P(Sounds, MusicLoopsWithoutAJump) {
     double jump = std::fabs(at(frames) - at(frames - 1));
     EXPECT_LE(jump, std::max(2.0 * local, 0.25 * biggest)) << "channel " << c;
   }
+}
+
+// The mixer adds its channels sample by sample at their volumes. At full volume any effect
+// over any music must stay below full scale whatever their alignment: each channel's
+// highest sample of the one plus the highest of the other (and the lowest plus the lowest)
+// bounds every sum. Level 1's crossfade keeps the volumes of its two pieces adding up to
+// 100 %, so it never rises above the louder one alone.
+TEST(Mix, AnyEffectOverAnyMusicStaysBelowFullScale) {
+  struct Extremes {
+    int n;
+    std::vector<float> high, low;  // per channel
+  };
+  std::vector<Extremes> music, effects;
+  for (const SoundCase& k : kSounds) {
+    const Pcm& p = sound(k.n);
+    ASSERT_TRUE(p.ok) << "sound " << k.n;
+    Extremes e{k.n, std::vector<float>(size_t(p.channels), 0.f), std::vector<float>(size_t(p.channels), 0.f)};
+    for (size_t i = 0; i < p.samples.size(); ++i) {
+      const size_t c = i % size_t(p.channels);
+      e.high[c] = std::max(e.high[c], p.samples[i]);
+      e.low[c] = std::min(e.low[c], p.samples[i]);
+    }
+    (k.music ? music : effects).push_back(std::move(e));
+  }
+  const float highest = 32767 / kFullScale, lowest = -1.0f;
+  for (const Extremes& m : music)
+    for (const Extremes& e : effects) {
+      ASSERT_EQ(m.high.size(), e.high.size());
+      for (size_t c = 0; c < m.high.size(); ++c) {
+        EXPECT_LT(m.high[c] + e.high[c], highest) << "sound " << e.n << " over " << m.n << ", channel " << c;
+        EXPECT_GT(m.low[c] + e.low[c], lowest) << "sound " << e.n << " over " << m.n << ", channel " << c;
+      }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Everything, Sounds, ::testing::ValuesIn(kSounds),

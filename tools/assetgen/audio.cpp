@@ -242,12 +242,57 @@ void reverb(std::vector<float>& x, double mix, double room, uint32_t salt) {
   for (size_t i = 0; i < x.size(); ++i) x[i] = float(x[i] * (1 - mix) + wet[i] * mix * 1.6);
 }
 
+// The mix: any effect over any piece of music, both at full volume, stays below full
+// scale. The two peaks leave room for the codec, whose decoded peaks run some percent over
+// the ones it is given (most on sharp attacks).
+constexpr double kMusicPeak = 0.42;
+constexpr double kEffectPeak = 0.46;
+constexpr double kCodecRoom = 0.1;
+static_assert(kMusicPeak + kEffectPeak + kCodecRoom <= 1.0);
+
+// Every sound starts from silence and returns to it, so starting or ending one never clicks.
+constexpr double kEffectFadeIn = 0.005;   // seconds
+constexpr double kEffectFadeOut = 0.06;
+// A loop is cut where it is nearly silent, within this many seconds of its bar line, and
+// what is left there is taken out by a smooth dip this long on each side of the seam.
+constexpr double kSeamSearch = 0.01;
+constexpr double kSeamSmoothing = 0.02;
+
 void normalise(Sound& s, double peak_target) {
   float peak = 1e-6f;
   for (size_t i = 0; i < s.left.size(); ++i) peak = std::max({peak, std::fabs(s.left[i]), std::fabs(s.right[i])});
   float g = float(peak_target / peak);
   for (auto& v : s.left) v *= g;
   for (auto& v : s.right) v *= g;
+}
+
+// Moves the start of a loop (a circle of samples, so any start is as seamless as another)
+// to the quietest cut near its bar line, then takes the little that is left at
+// that frame out with a raised-cosine dip across the seam, in both channels alike. The
+// loop then begins and ends at exactly zero and still runs on across its seam.
+void cut_at_silence(Sound& s) {
+  const long n = long(s.left.size());
+  const long search = std::min(n / 2, long(kSeamSearch * kRate));
+  // The frames on both sides of a cut: the loop's last and its first.
+  auto loudness = [&](long i) {
+    const size_t k = size_t((i + n) % n), before = size_t((i - 1 + n) % n);
+    return std::max({std::fabs(s.left[k]), std::fabs(s.right[k]), std::fabs(s.left[before]),
+                     std::fabs(s.right[before])});
+  };
+  long best = 0;
+  for (long i = -search; i <= search; ++i)
+    if (loudness(i) < loudness(best)) best = i;
+  const long shift = (best + n) % n;
+  std::rotate(s.left.begin(), s.left.begin() + shift, s.left.end());
+  std::rotate(s.right.begin(), s.right.begin() + shift, s.right.end());
+  const long half = std::min(n / 2, long(kSeamSmoothing * kRate));
+  for (std::vector<float>* ch : {&s.left, &s.right}) {
+    const double rest = (*ch)[0];
+    for (long k = -half; k <= half; ++k) {
+      const double dip = 0.5 * (1 + std::cos(M_PI * double(k) / double(half)));
+      (*ch)[size_t((k + n) % n)] -= float(rest * dip);
+    }
+  }
 }
 
 // Renders `notes` (times within [0, length)) as a seamless loop: the piece is played twice
@@ -269,7 +314,8 @@ Sound render_loop(const std::vector<Note>& notes, double length, double rev_mix,
   s.left.assign(L.begin() + long(N), L.end());
   s.right.assign(R.begin() + long(N), R.end());
   s.loop = true;
-  normalise(s, 0.7);
+  cut_at_silence(s);
+  normalise(s, kMusicPeak);
   return s;
 }
 
@@ -283,14 +329,14 @@ Sound render_once(const std::vector<Note>& notes, double length, double rev_mix,
   Sound s;
   s.left = std::move(L);
   s.right = std::move(R);
-  // Fade the last 60 ms to silence.
-  size_t fade = std::min(N, size_t(0.06 * kRate));
-  for (size_t i = 0; i < fade; ++i) {
-    float g = float(i) / float(fade);
-    s.left[N - 1 - i] *= g;
-    s.right[N - 1 - i] *= g;
+  // Fade in from silence and out to it.
+  const size_t fade_in = std::min(N, size_t(kEffectFadeIn * kRate));
+  const size_t fade_out = std::min(N, size_t(kEffectFadeOut * kRate));
+  for (std::vector<float>* ch : {&s.left, &s.right}) {
+    for (size_t i = 0; i < fade_in; ++i) (*ch)[i] *= float(i) / float(fade_in);
+    for (size_t i = 0; i < fade_out; ++i) (*ch)[N - 1 - i] *= float(i) / float(fade_out);
   }
-  normalise(s, 0.8);
+  normalise(s, kEffectPeak);
   return s;
 }
 
