@@ -46,6 +46,12 @@ bool ensure_ttf() {
   return ttf_ready;
 }
 
+// The face that an empty face name asks for. The screens' fixed text positions (the
+// menu's labels, the version text) are laid out for Arial's letter widths; fontconfig
+// answers its metric-compatible free face where Arial itself is missing, and the system's
+// default sans face where both are.
+constexpr char kDefaultFace[] = "Arial";
+
 // Resolves a face name through fontconfig to a font file (and face index).
 bool find_face(const std::string& face, bool bold, bool italic, std::string& file, int& index,
                bool& is_bold, bool& is_italic) {
@@ -53,7 +59,7 @@ bool find_face(const std::string& face, bool bold, bool italic, std::string& fil
   FcPattern* pat = FcPatternCreate();
   if (!pat) return false;
   FcPatternAddString(pat, FC_FAMILY,
-                     reinterpret_cast<const FcChar8*>(face.empty() ? "sans-serif" : face.c_str()));
+                     reinterpret_cast<const FcChar8*>(face.empty() ? kDefaultFace : face.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);

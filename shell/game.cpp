@@ -38,7 +38,7 @@ struct FontEntry {
 
 constexpr FontEntry shell_fonts[] = {
     {1, "", 8, 1, 0},             // main menu: version and maker information
-    {2, "", 10, 1, 0},            // logo intro: the letters of the maker's name
+    {2, "Arial Narrow", 10, 1, 0}, // logo intro: the maker's letters (their positions fit this face)
     {3, "", 12, 1, 0},            // main menu: button labels
     {7, "", 8, 0, 1},             // diary pages
     {10, "Courier New", 8, 0, 0}, // the ticker of level 1

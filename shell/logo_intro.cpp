@@ -1,5 +1,7 @@
 // The maker's logo: it grows to 61 x 61 at the centre while the letters of the maker's
 // name fade in and out one after the other; 420 frames, Escape skips.
+#include "shell/logo_intro.h"
+
 #include "platform/platform.h"
 #include "platform/trace.h"
 #include "shell/screen_list.h"
@@ -16,9 +18,6 @@ constexpr int logo_picture = 7;
 constexpr int logo_jingle = 4;
 constexpr int full_logo_size = 61;
 constexpr int intro_length = 420;
-constexpr char maker_name[] = "QUENLIT";
-constexpr int letter_x[7] = {376, 383, 391, 400, 407, 415, 418};
-constexpr int letter_y = 335;
 
 void register_trace_fields() {
   trace_int("logo_size", &logo_size);
@@ -65,10 +64,10 @@ void run_logo_intro() {
 
     begin_text_drawing(back_buffer_drawing_target());
     set_text_drawing_mode(1);
-    use_font(2);
-    for (int k = 0; k < 7; ++k) {
+    use_font(maker_letter_font);
+    for (int k = 0; k < maker_letter_count; ++k) {
       const int b = letter_brightness[k];
-      draw_text_with_background(letter_x[k], letter_y, Text(1, maker_name[k]),
+      draw_text_with_background(maker_letter_x[k], maker_letter_y, Text(1, maker_name[k]),
                                 pack_rgb(b, b, b), 0);
     }
     end_text_drawing();
