@@ -145,8 +145,14 @@ int live_open_display(const std::string& title) {
   if (!video_up && !live_init_graphics()) return 0;
   if (window) return 1;
   std::string utf8 = latin1_to_utf8(title);
-  window = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW,
-                            kScreenH, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // The window manager maps a new window before it takes it to the full screen, and does
+  // that only when the events are next read (at the first frame, after the start-up's
+  // loads). Made borderless at the desktop's size, hidden, and shown black with its
+  // events read at once, the window shows no framed 800 x 600 window in between.
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop.w = kScreenW, desktop.h = kScreenH;
+  window = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w,
+                            desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!window) return 0;
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -158,6 +164,11 @@ int live_open_display(const std::string& title) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_RenderSetLogicalSize(renderer, kScreenW, kScreenH);
   if (!create_texture()) return 0;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  SDL_ShowWindow(window);
+  SDL_PumpEvents();
   SDL_ShowCursor(SDL_DISABLE);
   SDL_SetRelativeMouseMode(SDL_TRUE);
   return 1;
