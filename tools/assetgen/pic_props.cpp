@@ -368,7 +368,7 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
   // Wall decorations (keyed, at s+225).
   out.push_back(prop(356, 80, 60, K::keyed, "wall decoration (level 1)", "sign \"RAUCHEN VERBOTEN\"",
                      [](Canvas& c) { sign(c, rgb255(220, 220, 214), rgb255(180, 20, 20), "RAUCHEN", "VERBOTEN", 12); }));
-  out.push_back(prop(357, 70, 70, K::keyed, "wall decoration (level 1)", "high-voltage warning",
+  out.push_back(prop(357, 70, 70, K::keyed, "wall decoration (level 1)", "high-voltage warning over a \"HOCHSPANNUNG\" caption plate",
                      [](Canvas& c) {
                        // The triangle above a caption plate of its own, so the caption reads
                        // against the plate rather than the wall.
@@ -391,7 +391,7 @@ void add_prop_pictures(std::vector<PictureSpec>& out) {
                        c.text(36, 76, "E-03", 8, kInk, true);
                        c.grain(1, 1, 58, 88, 0.15, 5, 60, 358);
                      }));
-  out.push_back(prop(359, 90, 40, K::keyed, "wall decoration (levels 1, 2)", "green \"AUSGANG\" sign with a runner",
+  out.push_back(prop(359, 90, 40, K::keyed, "wall decoration (levels 1, 2)", "green \"AUSGANG\" sign with a door symbol",
                      [](Canvas& c) {
                        // The door symbol stands in its own room at the right end.
                        constexpr double door_x = 72, door_w = 12;
