@@ -2,12 +2,15 @@
 
 #include "engine/level_registry.h"
 #include "levels/level1/level1.h"
+#include "levels/level3/level3.h"
 
 namespace {
 // The definition of level k at [k]; a level not listed leads to the placeholder.
 const LevelDefinition* const levels[] = {
     nullptr,
     &level_1,
+    nullptr,
+    &level_3,
 };
 }  // namespace
 

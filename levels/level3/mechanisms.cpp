@@ -1,0 +1,38 @@
+// Level 3's own mechanisms: the blink of the status lights, the save guard of the drop
+// order and the drawing of the status lights.
+#include "levels/level3/level3.h"
+
+namespace {
+
+constexpr int32_t light_unset = 251, light_set = 252;
+constexpr int32_t blink_frames = 50;  // the counter's last value before the phase turns
+
+}  // namespace
+
+void update_status_blink() {
+  Level3Variables& v = level3;
+  if (v.status_blink_counter == blink_frames) {
+    v.status_blink_phase = v.status_blink_phase == 1 ? 0 : 1;
+    v.status_blink_counter = 0;
+  } else {
+    v.status_blink_counter += 1;
+  }
+}
+
+void update_save_guard() {
+  const bool ball_2 = ball_slots.ball_release_1 != 0;
+  const bool ball_3 = ball_slots.ball_release_2 != 0;
+  const bool ball_4 = level3.ball_release_3 != 0;
+  level3.save_blocked = (ball_2 && !(ball_3 && ball_4)) || (ball_3 && !ball_4) ? 1 : 0;
+}
+
+void level_3_after_falls() {
+  update_status_blink();
+  update_save_guard();
+}
+
+void draw_status_light(const StatusLight& light) {
+  if (level3.status_blink_phase != 1) return;
+  const bool set = light.value && *light.value == 1;
+  blit_sprite(set ? light_set : light_unset, light.x - player.scroll_x, light.y - player.scroll_y);
+}
