@@ -329,14 +329,19 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
   }
   if (c == "wait") return counter_ > num(0);
   if (c == "until") {
-    const int32_t* v = s.args.empty() ? nullptr : named(s.args[0]);
-    if (!v) {
-      fail("unknown variable");
-      return false;
+    // Several names with their values wait until all of them hold in one frame.
+    bool all = true;
+    for (size_t i = 0; i < s.args.size() || i == 0; i += 2) {
+      const int32_t* v = i < s.args.size() ? named(s.args[i]) : nullptr;
+      if (!v) {
+        fail("unknown variable");
+        return false;
+      }
+      if (*v == num(i + 1)) continue;
+      all = false;
+      if (counter_ > 5000) fail(s.args[i] + " stays " + std::to_string(*v));
     }
-    if (*v == num(1)) return true;
-    if (counter_ > 5000) fail(s.args[0] + " stays " + std::to_string(*v));
-    return false;
+    return all;
   }
   if (c == "crouch" || c == "rise") {
     // Left Ctrl is let go in the second frame; the step ends when the pose is reached.

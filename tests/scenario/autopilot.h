@@ -16,7 +16,8 @@
 //   exit <next level>            release Up at the exit; the next level's start must run
 //   lever <id>                   release Return; lever id must be pulled
 //   wait <frames>
-//   until <name> <value>         wait until a variable has a value (names as for expect)
+//   until <name> <value> ...     wait until a variable has a value (names as for expect);
+//                                with several pairs, until all of them hold at once
 //   crouch | rise                release left Ctrl; wait until crouched (standing again)
 //   swing <k> <from> <to>        wait until ball_angle[k] modulo 2 pi lies in [from, to)
 //   die                          wait for a death and the reload after it
