@@ -1,0 +1,138 @@
+#include "level3_play.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+
+#include "autopilot.h"
+#include "engine/level_definition.h"
+#include "levels/registry.h"
+#include "levels/level3/level3.h"
+#include "shell/game.h"
+#include "shell/integrity.h"
+#include "shell/integrity_table.h"
+#include "shell/save_file.h"
+
+namespace fs = std::filesystem;
+
+namespace level3_play {
+
+namespace {
+
+constexpr int64_t frames_after_level4_start = 5;
+constexpr int64_t replay_frames_after_last_event = 1000;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The run being played, seen from the driver's frame callback.
+struct ActiveRun {
+  std::unique_ptr<scenario::Autopilot> pilot;
+  std::function<void(int64_t)> watch;
+  Played played;
+  int last_death_state = 0;
+};
+ActiveRun* run = nullptr;
+
+bool on_frame(int64_t n) {
+  ActiveRun& r = *run;
+  bool more = true;
+  if (r.pilot) more = r.pilot->frame(n);
+  if (r.watch) r.watch(n);
+  if (player.death_state != 0 && r.last_death_state == 0) ++r.played.deaths;
+  r.last_death_state = player.death_state;
+  const std::string screen = scenario::current_screen();
+  const int level = scenario::current_screen_level();
+  if (r.played.play_start < 0 && screen == "play" && level == 3) r.played.play_start = n;
+  if (screen == "level_start" && level == 4) {
+    if (r.played.level4_start < 0) r.played.level4_start = n;
+    return n < r.played.level4_start + frames_after_level4_start;
+  }
+  return more;
+}
+
+std::function<void()> arranging;
+void write_arranged_save() {
+  const LevelDefinition& level = level_3;
+  make_current_level(level);
+  reset_to_start_values(level);
+  if (arranging) arranging();
+  write_save_file(level.level_number, level_save_fields);
+}
+
+}  // namespace
+
+std::string scenario_file(const std::string& name) {
+  return read_text(fs::path(MORVASK_SOURCE_DIR) / "tests" / "scenario" / name);
+}
+
+void Level3Game::SetUp() {
+  install_levels();
+  use_integrity_expectation(&shipped_integrity);
+  current_level = nullptr;
+  player = PlayerState{};  // nothing of an earlier run in this process counts
+  std::random_device rd;
+  appdata = fs::temp_directory_path() / ("morvask-level3-" + std::to_string(rd()));
+  fs::create_directories(save_path().parent_path());
+  config.data_dir = MORVASK_DATA_DIR;
+  config.appdata_dir = appdata.string();
+  config.max_frames = 60000;
+}
+
+void Level3Game::TearDown() {
+  use_integrity_expectation(nullptr);
+  fs::remove_all(appdata);
+}
+
+fs::path Level3Game::save_path() const {
+  return appdata / "Quenlit" / "Morvask" / "Spielstand.mvk";
+}
+
+std::string Level3Game::saved() const { return read_text(save_path()); }
+
+void Level3Game::write_save(const std::function<void()>& arrange) {
+  arranging = arrange;
+  driver::ScriptedConfig once = config;
+  once.events.clear();
+  once.max_frames = 1;
+  driver::run_scripted(once, write_arranged_save);
+  arranging = nullptr;
+}
+
+Played Level3Game::play(const std::string& steps, const std::function<void(int64_t)>& watch) {
+  ActiveRun r;
+  r.pilot = std::make_unique<scenario::Autopilot>(steps);
+  r.watch = watch;
+  run = &r;
+  driver::ScriptedConfig c = config;
+  c.on_frame = on_frame;
+  r.played.frames = driver::run_scripted(c, start_game).frames;
+  r.played.done = r.pilot->done();
+  r.played.message = r.pilot->message();
+  r.played.script = r.pilot->script();
+  run = nullptr;
+  return r.played;
+}
+
+Played Level3Game::replay(const std::string& script, const std::function<void(int64_t)>& watch) {
+  ActiveRun r;
+  r.watch = watch;
+  run = &r;
+  driver::ScriptedConfig c = config;
+  std::string error;
+  if (!driver::parse_script(script, c.events, &error)) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  if (!c.events.empty()) c.max_frames = c.events.back().frame + replay_frames_after_last_event;
+  c.on_frame = on_frame;
+  r.played.frames = driver::run_scripted(c, start_game).frames;
+  r.played.done = r.played.level4_start >= 0;
+  run = nullptr;
+  return r.played;
+}
+
+}  // namespace level3_play
