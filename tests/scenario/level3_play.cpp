@@ -10,9 +10,11 @@
 #include "levels/registry.h"
 #include "levels/level3/level3.h"
 #include "shell/game.h"
+#include "shell/handover.h"
 #include "shell/integrity.h"
 #include "shell/integrity_table.h"
 #include "shell/save_file.h"
+#include "shell/screens.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +65,11 @@ void write_arranged_save() {
   write_save_file(level.level_number, level_save_fields);
 }
 
+void continue_level_3() {
+  continue_requested = 1;
+  run_screens(level_start_screen(3));
+}
+
 }  // namespace
 
 std::string scenario_file(const std::string& name) {
@@ -102,14 +109,16 @@ void Level3Game::write_save(const std::function<void()>& arrange) {
   arranging = nullptr;
 }
 
-Played Level3Game::play(const std::string& steps, const std::function<void(int64_t)>& watch) {
+Played Level3Game::play(const std::string& steps, const std::function<void(int64_t)>& watch,
+                        Entry entry) {
   ActiveRun r;
   r.pilot = std::make_unique<scenario::Autopilot>(steps);
   r.watch = watch;
   run = &r;
   driver::ScriptedConfig c = config;
   c.on_frame = on_frame;
-  r.played.frames = driver::run_scripted(c, start_game).frames;
+  r.played.frames =
+      driver::run_scripted(c, entry == Entry::menu ? start_game : continue_level_3).frames;
   r.played.done = r.pilot->done();
   r.played.message = r.pilot->message();
   r.played.script = r.pilot->script();

@@ -24,6 +24,11 @@ struct Played {
   std::string script;        // the keys and clicks the autopilot made, as a script
 };
 
+// How a run enters level 3: through the main menu's "Fortsetzen" (the steps begin with
+// "continue"), or straight into the level start reading the save (they begin with
+// "play 3"), which spares a test the menu's frames.
+enum class Entry { menu, level_start };
+
 class Level3Game : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -35,10 +40,11 @@ class Level3Game : public ::testing::Test {
   std::string saved() const;
   std::filesystem::path save_path() const;
 
-  // Plays the steps (from the main menu: "continue", "play 3", ...); watch, when given, sees every frame
-  // after the autopilot set its keys. The run stops when the steps are done, a step
-  // fails, or (with the exit as the last step) a few frames into level 4's start.
-  Played play(const std::string& steps, const std::function<void(int64_t)>& watch = nullptr);
+  // Plays the steps; watch, when given, sees every frame after the autopilot set its
+  // keys. The run stops when the steps are done, a step fails, or (with the exit as the
+  // last step) a few frames into level 4's start.
+  Played play(const std::string& steps, const std::function<void(int64_t)>& watch = nullptr,
+              Entry entry = Entry::menu);
   // Replays a recorded script from the main menu, with the same watch and stop rule.
   Played replay(const std::string& script, const std::function<void(int64_t)>& watch = nullptr);
 
