@@ -1,7 +1,9 @@
 #include "sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -38,8 +40,12 @@ struct Sweeper {
     reload_requested = 0;
     session.fade_alpha = 0;
     session.fade_in_active = 0;
-    session.ball_angle[spec.angle_index] =
-        std::fmod(static_cast<float>(result.phases[next_phase]) * spec.angle_step, two_pi);
+    const int phase = result.phases[next_phase];
+    if (spec.set_phase)
+      spec.set_phase(phase);
+    else
+      session.ball_angle[spec.angle_index] =
+          std::fmod(static_cast<float>(phase) * spec.angle_step, two_pi);
     pilot = std::make_unique<Autopilot>(spec.step);
     settle = 2;  // the released keys are seen before the step's own keys
   }
@@ -92,12 +98,18 @@ int SweepResult::window() const {
 
 SweepResult sweep_hard_step(const SweepSpec& spec) {
   SweepResult result;
-  result.period = swing_period(spec.angle_step);
-  for (int p = 0; p < result.period; p += spec.phase_stride) result.phases.push_back(p);
+  result.period = spec.set_phase ? spec.period : swing_period(spec.angle_step);
+  const int stride = std::max(spec.phase_stride, 1);
+  for (int p = spec.phase_offset % stride; p < result.period; p += stride) result.phases.push_back(p);
 
   std::random_device rd;
   const fs::path appdata = fs::temp_directory_path() / ("morvask-sweep-" + std::to_string(rd()));
   fs::create_directories(appdata);
+  if (!spec.save.empty()) {
+    const fs::path save = appdata / "Quenlit" / "Morvask" / "Spielstand.mvk";
+    fs::create_directories(save.parent_path());
+    std::ofstream(save, std::ios::binary) << spec.save;
+  }
   driver::ScriptedConfig config;
   config.data_dir = spec.data_dir;
   config.appdata_dir = appdata.string();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,21 @@ struct SweepSpec {
   int angle_index = 0;    // the swinging ball's ball_angle element
   float angle_step = 0.0f;
   int phase_stride = 1;   // try every phase_stride-th phase of one period
+  int phase_offset = 0;   // ... those that leave this remainder (a phase that must be tried)
   std::string data_dir;
+  // A hazard that is not a swinging ball: its phases 0 .. period-1, each set up by
+  // set_phase after the save is read back (in place of the angle).
+  int period = 0;
+  std::function<void(int phase)> set_phase;
+  // The save file the run starts with, when the route begins with "continue".
+  std::string save;
 };
 
 struct SweepResult {
   std::string failure;       // the route did not reach the step, or the run broke off
   std::vector<int> phases;   // the phases tried, ascending
   std::vector<bool> passed;  // per phase tried
-  int period = 0;            // frames of one full swing
+  int period = 0;            // frames of one full swing (or the spec's period)
 
   // The longest run of passing phases (circular over one period), in frames.
   int window() const;
