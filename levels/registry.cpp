@@ -2,6 +2,7 @@
 
 #include "engine/level_registry.h"
 #include "levels/level1/level1.h"
+#include "levels/level2/level2.h"
 #include "levels/level3/level3.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 const LevelDefinition* const levels[] = {
     nullptr,
     &level_1,
-    nullptr,
+    &level_2,
     &level_3,
 };
 }  // namespace
