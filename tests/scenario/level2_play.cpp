@@ -1,0 +1,117 @@
+#include "level2_play.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "autopilot.h"
+#include "engine/level_definition.h"
+#include "levels/level2/level2.h"
+#include "levels/registry.h"
+#include "shell/game.h"
+#include "shell/integrity.h"
+#include "shell/integrity_table.h"
+#include "shell/save_file.h"
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::function<void()>* change_to_run = nullptr;
+void write_save_entry() {
+  make_current_level(level_2);
+  reset_to_start_values(level_2);
+  if (change_to_run && *change_to_run) (*change_to_run)();
+  write_save_file(level_2.level_number, level_save_fields);
+}
+
+struct Run {
+  Autopilot* pilot = nullptr;
+  const std::function<bool(int64_t)>* watch = nullptr;
+};
+Run run;
+bool run_frame(int64_t n) {
+  const bool more = run.pilot->frame(n);
+  if (run.watch && *run.watch && !(*run.watch)(n)) return false;
+  return more;
+}
+
+// The game as the menu finds it: every level installed, the shipped data's integrity
+// table, and no level played yet in this process.
+void fresh_game(driver::ScriptedConfig& config, const SaveFolder& folder, int64_t max_frames) {
+  install_levels();
+  use_integrity_expectation(&shipped_integrity);
+  current_level = nullptr;
+  player = PlayerState{};
+  config.data_dir = MORVASK_DATA_DIR;
+  config.appdata_dir = folder.root.string();
+  config.max_frames = max_frames;
+}
+
+}  // namespace
+
+SaveFolder::SaveFolder() {
+  std::random_device rd;
+  root = fs::temp_directory_path() / ("morvask-level2-" + std::to_string(rd()));
+  fs::create_directories(root / "Quenlit" / "Morvask");
+}
+SaveFolder::~SaveFolder() { fs::remove_all(root); }
+fs::path SaveFolder::save_file() const { return root / "Quenlit" / "Morvask" / "Spielstand.mvk"; }
+std::string SaveFolder::saved() const { return read_text(save_file()); }
+
+void write_level_2_save(const SaveFolder& folder, const std::function<void()>& change) {
+  driver::ScriptedConfig config;
+  config.data_dir = MORVASK_DATA_DIR;
+  config.appdata_dir = folder.root.string();
+  change_to_run = &change;
+  driver::run_scripted(config, write_save_entry);
+  change_to_run = nullptr;
+  current_level = nullptr;
+}
+
+Played play_level_2(const SaveFolder& folder, const std::string& steps,
+                    const std::function<bool(int64_t frame)>& watch, int64_t max_frames) {
+  Autopilot pilot("continue\nplay 2\n" + steps);
+  run = {&pilot, &watch};
+  driver::ScriptedConfig config;
+  fresh_game(config, folder, max_frames);
+  config.on_frame = run_frame;
+  const driver::RunResult result = driver::run_scripted(config, start_game);
+  use_integrity_expectation(nullptr);
+  run = {};
+  Played played;
+  played.done = pilot.done();
+  played.message = pilot.failed() ? pilot.message()
+                   : pilot.done() ? ""
+                                  : "stopped at frame " + std::to_string(result.frames);
+  played.deaths = pilot.deaths();
+  played.frames = result.frames;
+  played.script = pilot.script();
+  return played;
+}
+
+driver::RunResult replay_on_save(const SaveFolder& folder, const std::string& script,
+                                 const std::function<bool(int64_t frame)>& watch,
+                                 int64_t max_frames) {
+  driver::ScriptedConfig config;
+  fresh_game(config, folder, max_frames);
+  std::string error;
+  if (!driver::parse_script(script, config.events, &error)) return {};
+  config.on_frame = watch;
+  const driver::RunResult result = driver::run_scripted(config, start_game);
+  use_integrity_expectation(nullptr);
+  return result;
+}
+
+std::string scenario_file(const std::string& name) {
+  return read_text(fs::path(MORVASK_SOURCE_DIR) / "tests" / "scenario" / name);
+}
+
+}  // namespace scenario

@@ -1,0 +1,53 @@
+// Level 2 played on the real game from a save: a save line written with the level's own
+// save fields, "Fortsetzen" in the main menu, and the autopilot playing steps from there.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/driver.h"
+
+namespace scenario {
+
+// A temporary application-data folder, removed when destroyed.
+struct SaveFolder {
+  SaveFolder();
+  ~SaveFolder();
+  SaveFolder(const SaveFolder&) = delete;
+  SaveFolder& operator=(const SaveFolder&) = delete;
+  std::filesystem::path root;
+  std::filesystem::path save_file() const;
+  std::string saved() const;  // the save file's text ("" when missing)
+};
+
+// Writes level 2's save line into folder: the start values of level 2, then change()
+// (which sets player and level variables), written by the game's own save writer.
+void write_level_2_save(const SaveFolder& folder, const std::function<void()>& change = {});
+
+struct Played {
+  bool done = false;         // every step finished
+  std::string message;       // why a step failed
+  int deaths = 0;
+  int64_t frames = 0;
+  std::string script;        // the keys the autopilot pressed, as an input script
+};
+
+// Starts the game on folder's save, clicks "Fortsetzen", waits for level 2's play loop
+// and plays steps (autopilot.h). watch, when given, is called in every frame after the
+// autopilot and may stop the run by returning false.
+Played play_level_2(const SaveFolder& folder, const std::string& steps,
+                    const std::function<bool(int64_t frame)>& watch = {},
+                    int64_t max_frames = 40000);
+
+// Replays an input script from the start of the game on folder's save; watch is
+// called in every frame and may stop the run by returning false.
+driver::RunResult replay_on_save(const SaveFolder& folder, const std::string& script,
+                                 const std::function<bool(int64_t frame)>& watch,
+                                 int64_t max_frames = 40000);
+
+// The text of a file under tests/scenario.
+std::string scenario_file(const std::string& name);
+
+}  // namespace scenario
