@@ -35,12 +35,16 @@ void write_save_entry() {
 struct Run {
   Autopilot* pilot = nullptr;
   const std::function<bool(int64_t)>* watch = nullptr;
+  int64_t done_at = -1;  // the frame the steps finished in
 };
 Run run;
 bool run_frame(int64_t n) {
-  const bool more = run.pilot->frame(n);
-  if (run.watch && *run.watch && !(*run.watch)(n)) return false;
-  return more;
+  const bool more = run.pilot->frame(n) && !run.pilot->failed();
+  if (run.pilot->failed()) return false;
+  const bool watched = run.watch && *run.watch;
+  if (!more && run.done_at < 0) run.done_at = n;
+  if (!watched) return more;
+  return (*run.watch)(run.done_at < 0 ? -1 : n - run.done_at);
 }
 
 // The game as the menu finds it: every level installed, the shipped data's integrity

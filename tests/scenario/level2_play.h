@@ -35,10 +35,12 @@ struct Played {
 };
 
 // Starts the game on folder's save, clicks "Fortsetzen", waits for level 2's play loop
-// and plays steps (autopilot.h). watch, when given, is called in every frame after the
-// autopilot and may stop the run by returning false.
+// and plays steps (autopilot.h). Without a watch the run ends with the steps. watch,
+// when given, is called in every frame after the autopilot, with the number of frames
+// since the steps finished (-1 while they run; 0 in the first frame after them, which
+// may press keys with driver::scripted_key), and the run goes on while it returns true.
 Played play_level_2(const SaveFolder& folder, const std::string& steps,
-                    const std::function<bool(int64_t frame)>& watch = {},
+                    const std::function<bool(int64_t after_steps)>& watch = {},
                     int64_t max_frames = 40000);
 
 // Replays an input script from the start of the game on folder's save; watch is

@@ -1,0 +1,369 @@
+// Level 2's own rules on the real game, each from a save placed where it matters: the
+// barrier timer across a pause and a death, a save while the timed group is off, the
+// patrol ball's circuit and its saved place, the balls of the hall, the doors and the
+// levers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/hazards.h"
+#include "engine/level_definition.h"
+#include "level2_play.h"
+#include "levels/level2/level2.h"
+#include "platform/driver.h"
+#include "shell/save_file.h"
+
+namespace {
+
+using scenario::Played;
+using scenario::SaveFolder;
+
+constexpr int timed_members[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // barrier_on[..]
+
+// Every member of the timed group and the spare flag agree; returns their state.
+int32_t timed_group_state() {
+  const int32_t key = level2.barrier_on[1];
+  for (int k : timed_members) EXPECT_EQ(level2.barrier_on[k], key) << "barrier_on " << k;
+  return key;
+}
+
+// Taps a key: down in frame at, up in the next.
+void tap(int key, int64_t frame, int64_t at) {
+  if (frame == at) driver::scripted_key(key, true);
+  if (frame == at + 1) driver::scripted_key(key, false);
+}
+
+// ---- The barrier timer ---------------------------------------------------------------
+
+struct PauseCase {
+  const char* name;
+  int64_t pause_at;  // frame of the P press (-1: no pause)
+  int64_t length;    // frames between the two releases of P
+};
+
+class Level2BarrierTimer : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(Level2BarrierTimer, SwitchesEvery101UnpausedFrames) {
+  const PauseCase& c = GetParam();
+  SaveFolder folder;
+  scenario::write_level_2_save(folder);
+  // The frames (counted from the first play frame) whose collision test first sees the
+  // group's new state.
+  static std::vector<int64_t> switches;
+  switches.clear();
+  static int32_t last = 1;
+  last = 1;
+  const Played played = scenario::play_level_2(folder, "", [&c](int64_t f) {
+    if (c.pause_at >= 0) {
+      tap(KEY_P, f, c.pause_at);
+      tap(KEY_P, f, c.pause_at + c.length);
+    }
+    const int32_t state = timed_group_state();
+    EXPECT_EQ(level2.barrier_on[13], 1);  // barrier 12 is lever 2's alone
+    if (state != last) switches.push_back(f + 1);
+    last = state;
+    return f < 450;
+  });
+  ASSERT_TRUE(played.done) << played.message;
+  // On in frames 1..101, off in 102..202, on from 203; a pause before a switch delays
+  // it by the paused frames.
+  std::vector<int64_t> expected;
+  for (int64_t at : {102, 203, 304, 405}) expected.push_back(at + (at > c.pause_at && c.pause_at >= 0 ? c.length : 0));
+  while (!expected.empty() && expected.back() > 451) expected.pop_back();
+  EXPECT_EQ(switches, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level2, Level2BarrierTimer,
+                         ::testing::Values(PauseCase{"Unpaused", -1, 0},
+                                           PauseCase{"PausedWhileOn", 50, 30},
+                                           PauseCase{"PausedWhileOff", 150, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A save while the group is off, and a death after it ------------------------------
+
+TEST(Level2Save, WhileTheGroupIsOffAndTheReloadAfterADeath) {
+  SaveFolder folder;
+  scenario::write_level_2_save(folder, [] {
+    player.scroll_x = 2700;  // save lever 103, facing right
+    player.scroll_y = 2175;
+  });
+  static std::string line;
+  static int32_t saved_x = -1, saved_y = -1, saved_phase = -1;
+  static std::vector<int32_t> after_reload;  // the group's state in the frames after the reload
+  static int32_t reload_x = -1, reload_y = -1, reload_phase = -1;
+  static float reload_angle = -1;
+  static int64_t reload_at = -1;
+  static std::vector<std::string> music_starts;
+  line.clear();
+  after_reload.clear();
+  reload_at = -1;
+  music_starts.clear();
+  static BallSlots before;  // the ball slots as the frame before this one left them
+  static int32_t phase_before = 0;
+  const Played played = scenario::play_level_2(
+      folder, "until barrier_on[1] 0\nlever 103\n", [&folder](int64_t f) {
+        for (const std::string& op : driver::scripted_sound_log())
+          if (op.rfind("start 107", 0) == 0) music_starts.push_back(op);
+        if (f == 0) {
+          // The pull ended in the frame before, which wrote the save before the balls
+          // moved.
+          line = folder.saved();
+          saved_x = before.ball_offset_x;
+          saved_y = before.ball_offset_y;
+          saved_phase = phase_before;
+          start_dying();
+        }
+        before = ball_slots;
+        phase_before = level2.patrol_phase;
+        if (f <= 0) return true;
+        if (reload_at < 0 && player.death_state == 0) {
+          reload_at = f;
+          reload_x = ball_slots.ball_offset_x;
+          reload_y = ball_slots.ball_offset_y;
+          reload_phase = level2.patrol_phase;
+          reload_angle = session.ball_angle[0];
+        }
+        if (reload_at >= 0) after_reload.push_back(timed_group_state());
+        return after_reload.size() < 110;
+      });
+  ASSERT_TRUE(played.done) << played.message;
+  ASSERT_EQ(line.size(), 370u);
+  EXPECT_EQ(save_field_value(line, 2), 2);
+  EXPECT_EQ(save_field_value(line, 3), 2700);
+  EXPECT_EQ(save_field_value(line, 4), 2175);
+  for (int k = 25; k <= 36; ++k) EXPECT_EQ(save_field_value(line, k), 0) << "field " << k;
+  EXPECT_EQ(save_field_value(line, 37), 1);  // barrier 12, lever 2's
+  EXPECT_EQ(save_field_value(line, 10), saved_x);
+  EXPECT_EQ(save_field_value(line, 11), saved_y);
+  EXPECT_EQ(save_field_value(line, 12), saved_phase);
+
+  // The reload brings the group back off for 101 frames (the frame of the reload is the
+  // first), the patrol ball from where the save found it (it moved on while the lever was
+  // pulled and the player died; the frame of the reload takes one step) and the swinging
+  // balls from their centres.
+  ASSERT_GE(reload_at, 0) << "no reload";
+  ASSERT_EQ(after_reload.size(), 110u);
+  EXPECT_EQ(std::count(after_reload.begin(), after_reload.begin() + 100, 0), 100);
+  EXPECT_EQ(after_reload[100], 1);
+  EXPECT_NE(saved_x + saved_y, 0);
+  EXPECT_EQ(std::abs(reload_x - saved_x) + std::abs(reload_y - saved_y), 10);
+  EXPECT_EQ(reload_phase, save_field_value(line, 12));
+  EXPECT_EQ(reload_angle, 0.05f);
+  // The level music started once, when the play began; the death does not restart it.
+  EXPECT_EQ(music_starts, std::vector<std::string>{"start 107 loop"});
+}
+
+// ---- The balls ----------------------------------------------------------------------
+
+struct BallPlace {
+  int32_t x, y;  // world position of the picture
+};
+BallPlace world_of(int ball) {
+  const ScreenPoint at = ball_screen_position(level_2.balls[ball - 1]);
+  return {at.x + player.scroll_x, at.y + player.scroll_y};
+}
+
+TEST(Level2Balls, PatrolCircuitAndTheHallBalls) {
+  SaveFolder folder;
+  scenario::write_level_2_save(folder);
+  static std::vector<BallPlace> patrol;
+  static std::vector<int32_t> phases;
+  static int level_with = 0, centred_together = 0, one_centred = 0;
+  patrol.clear();
+  phases.clear();
+  level_with = centred_together = one_centred = 0;
+  const Played played = scenario::play_level_2(folder, "", [](int64_t f) {
+    if (f < 0) return true;
+    patrol.push_back({ball_slots.ball_offset_x, ball_slots.ball_offset_y});
+    phases.push_back(level2.patrol_phase);
+    const BallPlace b1 = world_of(1), b2 = world_of(2), b3 = world_of(3);
+    level_with += b1.y == b2.y;
+    const bool hall_centred = b1.y == 2175, low_centred = b3.x == 4600;
+    centred_together += hall_centred && low_centred;
+    one_centred += hall_centred != low_centred;
+    return f < 299;
+  });
+  ASSERT_TRUE(played.done) << played.message;
+  ASSERT_EQ(patrol.size(), 300u);
+  EXPECT_EQ(level_with, 300);
+  EXPECT_GT(centred_together, 0);
+  EXPECT_EQ(one_centred, 0);
+
+  // From (0, 0) in phase 1: one circuit of the rectangle (400 x 300) in 142 frames, 10
+  // pixels per frame along its edges, standing still for one frame at the two corners
+  // where the phase turns.
+  EXPECT_EQ(patrol[0].x, 0);
+  EXPECT_EQ(patrol[0].y, 0);
+  EXPECT_EQ(phases[0], 1);
+  int still = 0;
+  for (size_t t = 1; t < patrol.size(); ++t) {
+    SCOPED_TRACE(t);
+    const int dx = std::abs(patrol[t].x - patrol[t - 1].x), dy = std::abs(patrol[t].y - patrol[t - 1].y);
+    EXPECT_TRUE((dx == 10 && dy == 0) || (dx == 0 && dy == 10) || (dx == 0 && dy == 0));
+    const bool on_edge = patrol[t].x == 0 || patrol[t].x == 400 || patrol[t].y == 0 || patrol[t].y == 300;
+    EXPECT_TRUE(on_edge);
+    if (dx == 0 && dy == 0) {
+      ++still;
+      const bool far_corner = patrol[t].x == 400 && patrol[t].y == 300;
+      const bool home = patrol[t].x == 0 && patrol[t].y == 0;
+      EXPECT_TRUE(far_corner || home);
+      EXPECT_NE(phases[t], phases[t - 1]);  // the frame in which the phase turns
+    }
+    if (t >= 142) {
+      EXPECT_EQ(patrol[t].x, patrol[t - 142].x);
+      EXPECT_EQ(patrol[t].y, patrol[t - 142].y);
+    }
+  }
+  EXPECT_EQ(still, 4);  // two circuits' worth of corners in 300 frames
+  // Outward along the top first, then down the right side.
+  EXPECT_EQ(patrol[40].x, 400);
+  EXPECT_EQ(patrol[40].y, 0);
+  EXPECT_EQ(patrol[70].y, 300);
+}
+
+// ---- Doors ----------------------------------------------------------------------------
+
+struct DoorCase {
+  const char* name;
+  int32_t x, y;             // the stand
+  int32_t flag;             // door_usable[flag] set to open before (0: none)
+  bool opens;
+  int32_t end_x, end_y;     // where the passage ends
+};
+
+class Level2Doors : public ::testing::TestWithParam<DoorCase> {};
+
+TEST_P(Level2Doors, UpAtTheStand) {
+  const DoorCase& c = GetParam();
+  SaveFolder folder;
+  scenario::write_level_2_save(folder, [&c] {
+    player.scroll_x = c.x;
+    player.scroll_y = c.y;
+    if (c.flag) level2.door_usable[c.flag] = 1;
+  });
+  static bool passage = false;
+  static int32_t end_x = 0, end_y = 0;
+  passage = false;
+  const Played played = scenario::play_level_2(folder, "wait 2\n", [](int64_t f) {
+    if (f < 0) return true;
+    tap(KEY_UP, f, 0);
+    if (player.passage_state != 0) passage = true;
+    const bool ended = passage && player.passage_state == 0;
+    if (ended || f > 1000) {
+      end_x = player.scroll_x;
+      end_y = player.scroll_y;
+      return false;
+    }
+    return true;
+  });
+  ASSERT_TRUE(played.done) << played.message;
+  EXPECT_EQ(passage, c.opens);
+  if (c.opens) {
+    EXPECT_EQ(end_x, c.end_x);
+    EXPECT_EQ(end_y, c.end_y);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level2, Level2Doors,
+    ::testing::Values(
+        DoorCase{"StartDoorHasNoRow", 800, 1575, 0, false, 0, 0},
+        DoorCase{"LiftDoor2Down", 2350, 1575, 0, true, 2350, 2475},
+        DoorCase{"LiftDoor5Up", 2350, 2475, 0, true, 2350, 1575},
+        DoorCase{"LiftDoor3Down", 2600, 1575, 0, true, 2600, 2175},
+        DoorCase{"LiftDoor4Up", 2600, 2175, 0, true, 2600, 1575},
+        DoorCase{"Door6", 3600, 2475, 0, true, 4600, 2475},
+        DoorCase{"Door7", 4600, 2475, 0, true, 3600, 2475},
+        DoorCase{"Door8", 1600, 2775, 0, true, 2350, 2775},
+        DoorCase{"Door9", 2350, 2775, 0, true, 1600, 2775},
+        DoorCase{"Door10ShutAtTheStart", 3200, 2775, 0, false, 0, 0},
+        DoorCase{"Door10AfterLever1", 3200, 2775, 10, true, 3600, 2775},
+        DoorCase{"Door11OpenFromTheStart", 3600, 2775, 0, true, 3200, 2775},
+        DoorCase{"ExitShutAtTheStart", level_2_exit_x, level_2_exit_y, 0, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Level2Exit, AfterLever3LeadsToLevel3) {
+  SaveFolder folder;
+  scenario::write_level_2_save(folder, [] {
+    player.scroll_x = level_2_exit_x;
+    player.scroll_y = level_2_exit_y;
+    level2.door_usable[1] = 1;
+  });
+  static int64_t level3_at = -1;
+  level3_at = -1;
+  const Played played = scenario::play_level_2(folder, "exit 3\n", [](int64_t f) {
+    if (f == 0) level3_at = 0;
+    return f < 0;
+  });
+  ASSERT_TRUE(played.done) << played.message;
+  EXPECT_EQ(level3_at, 0);
+}
+
+// ---- Levers ---------------------------------------------------------------------------
+
+struct LeverCase {
+  int32_t id;
+  int32_t x, y;    // the stand facing right
+  int door;        // the door_usable the pull opens (0: none)
+  int barrier;     // the barrier_on the pull switches off (0: none)
+  int item;        // the door item that shows the opened door (0: none)
+};
+
+TEST(Level2Levers, EachPullChangesItsOwnFlagFacingEitherWay) {
+  const LeverCase cases[] = {
+      {3, 4600, 1575, 1, 0, 1461},  // the exit
+      {1, 2300, 2175, 10, 0, 560},  // door 10
+      {2, 3000, 2775, 0, 13, 0},    // barrier 12
+      {101, 3250, 2475, 0, 0, 0},   {102, 3700, 2775, 0, 0, 0}, {103, 2700, 2175, 0, 0, 0},
+  };
+  for (const LeverCase& c : cases) {
+    for (bool right : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.id) + (right ? " facing right" : " facing left"));
+      SaveFolder folder;
+      // Saved while the timed group is off: lever 1 stands among barriers 8..11.
+      scenario::write_level_2_save(folder, [&c, right] {
+        for (int k : timed_members) level2.barrier_on[k] = 0;
+        player.scroll_x = right ? c.x : c.x + 50;
+        player.scroll_y = c.y;
+        player.facing_right = right ? 1 : 0;
+        player.player_sprite = right ? 421 : 439;
+      });
+      const std::string start_line = folder.saved();
+      static Level2Variables after;
+      static int32_t item_picture = 0;
+      const int item = c.item;
+      const Played played = scenario::play_level_2(
+          folder, "lever " + std::to_string(c.id) + "\nwait 1\n", [item](int64_t f) {
+            if (f != 0) return f < 0;
+            after = level2;
+            if (item) item_picture = level_scenery.at(item - 1).current_picture();
+            return false;
+          });
+      ASSERT_TRUE(played.done) << played.message;
+      // The door flags and barrier 12 as the start save holds them (fields 13, 15..24,
+      // 37), but for the lever's own flag.
+      for (int k = 1; k <= 11; ++k) {
+        const int32_t start = save_field_value(start_line, k == 1 ? 13 : 13 + k);
+        EXPECT_EQ(after.door_usable[k], k == c.door ? 1 : start) << "door " << k;
+      }
+      EXPECT_EQ(after.barrier_on[13], c.barrier == 13 ? 0 : 1);
+      if (c.item) {
+        EXPECT_EQ(item_picture, 130);
+      }
+      // Only a save lever writes the file, with the player at its stand.
+      const std::string saved = folder.saved();
+      if (c.door || c.barrier) {
+        EXPECT_EQ(saved, start_line);
+      } else {
+        ASSERT_EQ(saved.size(), 370u);
+        EXPECT_EQ(save_field_value(saved, 3), right ? c.x : c.x + 50);
+        EXPECT_EQ(save_field_value(saved, 4), c.y);
+        EXPECT_EQ(save_field_value(saved, 5), right ? 1 : 0);
+      }
+    }
+  }
+}
+
+}  // namespace
