@@ -1,9 +1,11 @@
 // Level 1 played on the real game in the scripted driver: a new game from the main menu
-// to the start of level 2, and a run that dies and goes on from the last save.
+// through levels 1 and 2 to the start of level 3, and a run that dies and goes on from
+// the last save to the start of level 2.
 //
 // The runs are kept as input scripts (new_game.script, death_reload.script). They were
-// recorded by the autopilot from the step files beside them; set MORVASK_RECORD_SCRIPTS
-// to record them again into the build folder after the game's movement changed.
+// recorded by the autopilot from the step files beside them (the new game plays level
+// 1's steps, then level 2's); set MORVASK_RECORD_SCRIPTS to record them again into the
+// build folder after the game's movement changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/tension_music.h"
 #include "autopilot.h"
@@ -20,6 +23,7 @@
 #include "engine/world_draw.h"
 #include "levels/registry.h"
 #include "levels/level1/level1.h"
+#include "levels/level2/level2.h"
 #include "platform/driver.h"
 #include "shell/game.h"
 #include "shell/integrity.h"
@@ -65,13 +69,16 @@ class Level1Run : public ::testing::Test {
         << error;
     ASSERT_FALSE(config.events.empty());
   }
-  // Records a step file with the autopilot; skipped unless asked for.
-  void record(const std::string& steps, const std::string& script) {
+  // Records step files, played one after the other, with the autopilot; skipped unless
+  // asked for.
+  void record(const std::vector<std::string>& steps, const std::string& script) {
     if (!std::getenv("MORVASK_RECORD_SCRIPTS")) GTEST_SKIP() << "recording not asked for";
     static scenario::Autopilot* pilot = nullptr;
     // MORVASK_STEPS plays another step file (for trying out a route).
     const char* other = std::getenv("MORVASK_STEPS");
-    scenario::Autopilot autopilot(read_text(other ? fs::path(other) : scenario_dir() / steps));
+    std::string text = other ? read_text(other) : "";
+    for (size_t k = 0; !other && k < steps.size(); ++k) text += read_text(scenario_dir() / steps[k]);
+    scenario::Autopilot autopilot(text);
     pilot = &autopilot;
     config.on_frame = [](int64_t n) { return pilot->frame(n); };
     const driver::RunResult result = driver::run_scripted(config, start_game);
@@ -91,7 +98,8 @@ class Level1Run : public ::testing::Test {
 struct Watch {
   int deaths = 0;
   int last_death_state = 0;
-  int64_t level2_start_frame = -1;
+  int stop_level = 2;               // the run ends with this level's start
+  int64_t stop_level_start_frame = -1;
   int32_t max_music_state = 0;
   bool lift_used = false;
   // The state the first frame after a death reset found.
@@ -125,42 +133,53 @@ bool watch_frame(int64_t n) {
   if (current_level == &level_1 && player.scroll_y == 1555 &&
       player.scroll_x == 1500)
     watch.lift_used = true;
-  if (scenario::current_screen() == "level_start" && scenario::current_screen_level() == 2) {
-    if (watch.level2_start_frame < 0) watch.level2_start_frame = n;
-    return n < watch.level2_start_frame + 5;
-  }
-  return true;
+  // The run ends a few frames into the level start (the level may be played on after it).
+  if (watch.stop_level_start_frame < 0 && scenario::current_screen() == "level_start" &&
+      scenario::current_screen_level() == watch.stop_level)
+    watch.stop_level_start_frame = n;
+  return watch.stop_level_start_frame < 0 || n < watch.stop_level_start_frame + 5;
 }
 
-TEST_F(Level1Run, RecordNewGame) { record("level1_new_game.steps", "new_game.script"); }
+TEST_F(Level1Run, RecordNewGame) {
+  record({"level1_new_game.steps", "level2_run.steps"}, "new_game.script");
+}
 TEST_F(Level1Run, RecordDeathAndReload) {
-  record("level1_death_reload.steps", "death_reload.script");
+  record({"level1_death_reload.steps"}, "death_reload.script");
 }
 
-TEST_F(Level1Run, NewGameFromTheMenuToLevel2) {
+TEST_F(Level1Run, NewGameFromTheMenuThroughLevel2ToLevel3) {
   load_script("new_game.script");
   watch = Watch{};
-  config.on_frame = watch_frame;
+  watch.stop_level = 3;
+  static const fs::path* file = nullptr;
+  static std::string level2_start_save;
+  const fs::path save = appdata / "Quenlit" / "Morvask" / "Spielstand.mvk";
+  file = &save;
+  level2_start_save.clear();
+  config.on_frame = [](int64_t n) {
+    if (level2_start_save.empty() && current_level == &level_2) level2_start_save = read_text(*file);
+    return watch_frame(n);
+  };
   driver::run_scripted(config, start_game);
   EXPECT_EQ(watch.deaths, 0);
   EXPECT_TRUE(watch.lift_used);
-  ASSERT_GE(watch.level2_start_frame, 0) << "level 2 never starts";
+  ASSERT_GE(watch.stop_level_start_frame, 0) << "level 3 never starts";
+  // Level 1's exit started level 2 as a newly reached level: its start save replaced
+  // level 1's last save.
+  ASSERT_EQ(level2_start_save.size(), 370u);
+  EXPECT_EQ(save_field_value(level2_start_save, 1), 2822);
+  EXPECT_EQ(save_field_value(level2_start_save, 2), 2);
   const std::string line = saved();
   ASSERT_GE(line.size(), 20u);
-  if (save_field_value(line, 2) == 2) {
-    // Level 2's start wrote its own start save over level 1's last one.
-    EXPECT_EQ(line.size(), 370u);
-  } else {
-    // Level 2 is still the placeholder screen, which saves nothing: the file holds the
-    // last save lever of level 1 (104, pulled facing right), with doors 1 shut and the
-    // barriers off as the route left them.
-    EXPECT_EQ(line.size(), 310u);
-    EXPECT_EQ(save_field_value(line, 2), 1);
-    EXPECT_EQ(save_field_value(line, 3), 4700);
-    EXPECT_EQ(save_field_value(line, 4), 1575);
-    EXPECT_EQ(save_field_value(line, 15), 0);  // door_usable[4]
-    for (int k = 26; k <= 28; ++k) EXPECT_EQ(save_field_value(line, k), 0) << k;
-  }
+  if (save_field_value(line, 2) == 3) return;  // level 3's own start save
+  // Level 3 is still the placeholder screen, which saves nothing: the file holds level
+  // 2's last save lever (102, pulled facing right), with door 10 open and barrier 12 off.
+  EXPECT_EQ(line.size(), 370u);
+  EXPECT_EQ(save_field_value(line, 2), 2);
+  EXPECT_EQ(save_field_value(line, 3), 3700);
+  EXPECT_EQ(save_field_value(line, 4), 2775);
+  EXPECT_EQ(save_field_value(line, 23), 1);  // door_usable[10]
+  EXPECT_EQ(save_field_value(line, 37), 0);  // barrier_on[13]
 }
 
 TEST_F(Level1Run, DeathReloadsTheLastSaveAndGoesOn) {
@@ -187,7 +206,7 @@ TEST_F(Level1Run, DeathReloadsTheLastSaveAndGoesOn) {
   EXPECT_EQ(watch.death_frame_sounds, (std::vector<std::string>{"start 101 once", "halt 103"}));
   EXPECT_LE(watch.reload_tips_pos, 1);  // the tips ticker starts again
   // And the level goes on from there to its exit.
-  EXPECT_GE(watch.level2_start_frame, 0) << "level 2 never starts";
+  EXPECT_GE(watch.stop_level_start_frame, 0) << "level 2 never starts";
 }
 
 }  // namespace

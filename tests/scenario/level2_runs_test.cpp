@@ -62,11 +62,11 @@ bool watch_frame(int64_t n) {
   if (current_level == &level_2 && player.passage_state != 0 &&
       player.scroll_x == level_2_exit_x && player.scroll_y == level_2_exit_y)
     watch.lever_3_before_exit = level2.door_usable[1] == 1;
-  if (scenario::current_screen() == "level_start" && scenario::current_screen_level() == 3) {
-    if (watch.level3_start_frame < 0) watch.level3_start_frame = n;
-    return n < watch.level3_start_frame + 5;
-  }
-  return true;
+  // The run ends a few frames into level 3's start (level 3 may be played on after it).
+  if (watch.level3_start_frame < 0 && scenario::current_screen() == "level_start" &&
+      scenario::current_screen_level() == 3)
+    watch.level3_start_frame = n;
+  return watch.level3_start_frame < 0 || n < watch.level3_start_frame + 5;
 }
 
 TEST(Level2Run, ReplayFromItsStartToLevel3) {
