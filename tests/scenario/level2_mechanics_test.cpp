@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,50 @@ INSTANTIATE_TEST_SUITE_P(Level2, Level2BarrierTimer,
                                            PauseCase{"PausedWhileOn", 50, 30},
                                            PauseCase{"PausedWhileOff", 150, 7}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Drawn while on, gone while off; deadly from the first frame the group is on again: a
+// save with the group off and the player standing in barrier 2's column.
+TEST(Level2BarrierTimer, LitAndDeadlyOnlyWhileOn) {
+  SaveFolder folder;
+  scenario::write_level_2_save(folder, [] {
+    for (int k : timed_members) level2.barrier_on[k] = 0;
+    player.scroll_x = 1600;  // the body column at x 1950
+    player.scroll_y = 2175;
+  });
+  static int lit_off = -1, lit_on = -1;
+  static int64_t hit_at = -1;
+  hit_at = -1;
+  static const std::filesystem::path dir = std::filesystem::path(MORVASK_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(dir);
+  // Pixels brighter than the dark scenery (every channel above 180) over barriers 3..7.
+  auto lit = [] {
+    int n = 0;
+    for (int y = 130; y < 340; ++y)
+      for (int x = 410; x < 620; ++x) {
+        const uint32_t p = driver::scripted_pixel(x, y);
+        n += ((p >> 16) & 255) > 180 && ((p >> 8) & 255) > 180 && (p & 255) > 180;
+      }
+    return n;
+  };
+  const Played played = scenario::play_level_2(folder, "", [&lit](int64_t f) {
+    if (f == 90) {
+      lit_off = lit();
+      driver::write_screenshot((dir / "level2_barriers_off.png").string());
+    }
+    if (f == 160) {
+      lit_on = lit();
+      driver::write_screenshot((dir / "level2_barriers_on.png").string());
+    }
+    if (hit_at < 0 && player.death_state != 0) hit_at = f;
+    return f < 170;
+  });
+  ASSERT_TRUE(played.done) << played.message;
+  EXPECT_LT(lit_off, 200);
+  EXPECT_GT(lit_on, 2000);
+  // The watch sees frame f's outcome at the start of frame f + 1: the hit comes in frame
+  // 102, the first with the group on.
+  EXPECT_EQ(hit_at, 102);
+}
 
 // ---- A save while the group is off, and a death after it ------------------------------
 
