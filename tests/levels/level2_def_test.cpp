@@ -1,5 +1,5 @@
 // Level 2's data as the engine receives it: the definition, the manifest, the start
-// values, the save line, the door and lever pictures, the barrier rows and the balls'
+// values, the save line, the door pictures and pairs, the barrier rows and the balls'
 // paths.
 #include <gtest/gtest.h>
 
@@ -223,21 +223,19 @@ TEST_F(Level2Save, FieldsComeBackInTheirOrder) {
   EXPECT_EQ(saved(), line_of(values));
 }
 
-// ---- Doors and levers in the scenery -------------------------------------------------
+// ---- Doors --------------------------------------------------------------------------
 
-TEST_F(Level2Data, EveryDoorRowHasItsDoorPicture) {
-  // Each row's picture stands at its stand position plus (325, 150) and shows its flag:
-  // 130 open, 131 shut (the exit and door 10 at the start).
-  for (const DoorEntry& door : def.doors) {
-    SCOPED_TRACE(std::to_string(door.stand_x) + ", " + std::to_string(door.stand_y));
-    const auto it = std::find_if(level_scenery.begin(), level_scenery.end(), [&](const SceneryItem& s) {
-      return s.kind == SceneryKind::door && s.x == door.stand_x + 325 && s.y == door.stand_y + 150;
-    });
-    ASSERT_NE(it, level_scenery.end());
-    ASSERT_EQ(it->flag_count, 1);
-    EXPECT_EQ(it->flags[0], door.required_flags[0]);
-    EXPECT_EQ(it->current_picture(), *door.required_flags[0] ? 130 : 131);
+TEST_F(Level2Data, DoorPicturesShowTheStartFlags) {
+  // Every row's item shows 130 open, 131 shut: the exit and door 10 shut at the start.
+  // (Where the items stand and which flag each shows: the world test.)
+  int shut = 0;
+  for (const SceneryItem& it : level_scenery) {
+    if (it.kind != SceneryKind::door || it.picture != 130) continue;
+    ASSERT_EQ(it.flag_count, 1);
+    EXPECT_EQ(it.current_picture(), *it.flags[0] ? 130 : 131);
+    shut += *it.flags[0] == 0;
   }
+  EXPECT_EQ(shut, 2);
   // The twelfth door item is the start door's, on a flag no row uses: shut for good.
   const SceneryItem& start_door = level_scenery.at(1378 - 1);
   ASSERT_EQ(start_door.kind, SceneryKind::door);
@@ -246,21 +244,6 @@ TEST_F(Level2Data, EveryDoorRowHasItsDoorPicture) {
   EXPECT_EQ(start_door.x - 325, def.start_scroll_x);
   for (const DoorEntry& door : def.doors)
     for (int32_t* flag : door.required_flags) EXPECT_NE(flag, &level2.start_door_usable);
-}
-
-TEST_F(Level2Data, EveryLeverRowHasItsLeverPicture) {
-  int lever_items = 0;
-  for (const SceneryItem& s : level_scenery) {
-    if (s.kind != SceneryKind::lever) continue;
-    ++lever_items;
-    const auto l = std::find_if(def.levers.begin(), def.levers.end(),
-                                [&](const LeverEntry& l) { return l.lever_id == s.picture; });
-    ASSERT_NE(l, def.levers.end()) << "lever item " << s.picture;
-    EXPECT_EQ(s.x, l->stand_x + 375) << "lever " << s.picture;
-    EXPECT_EQ(s.y, l->stand_y + 275) << "lever " << s.picture;
-    EXPECT_EQ(l->sound, l->lever_id > 100 ? 105 : 104) << "lever " << s.picture;
-  }
-  EXPECT_EQ(lever_items, static_cast<int>(def.levers.size()));
 }
 
 TEST_F(Level2Data, PartnerDoorsLeadBackToEachOther) {

@@ -14,6 +14,7 @@
 #include "levels/level2/world.h"
 #include "engine/level_definition.h"
 #include "levels/level1/level1.h"
+#include "levels/level2/level2.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ const LevelWorld kWorlds[] = {
     {1, level1_scenery_runs, level1_lighting, kLevel1Runs, std::size(kLevel1Runs),
      {1743, 87, 14, 10, 0}, &level_1},
     {2, level2_scenery_runs, level2_lighting, kLevel2Runs, std::size(kLevel2Runs),
-     {1320, 136, 12, 6, 0}, nullptr},
+     {1320, 136, 12, 6, 0}, &level_2},
 };
 
 class LevelWorldTest : public ::testing::TestWithParam<LevelWorld> {
