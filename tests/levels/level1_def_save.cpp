@@ -1,62 +1,23 @@
 // Level 1's save line: the start save of a new game, the field order, the spare field.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/tension_music.h"
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
 #include "levels/level1/level1.h"
 #include "platform/driver.h"
+#include "save_lines.h"
 #include "shell/save_file.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string field(int64_t v) {
-  std::string s = std::to_string(v);
-  return std::string(10 - s.size(), '0') + s;
-}
-
 // A save line for level 1 from the values of fields 3..31.
-std::string line_of(const std::vector<int64_t>& values) {
-  int64_t sum = 1;
-  for (int64_t v : values) sum += v;
-  std::string line = field(sum) + field(1);
-  for (int64_t v : values) line += field(v);
-  return line;
-}
+std::string line_of(const std::vector<int64_t>& values) { return save_lines::line_of(1, values); }
 
-class Level1Save : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("morvask-level1-save-" + std::to_string(rd()));
-    fs::create_directories(root / "Quenlit" / "Morvask");
-    config.appdata_dir = root.string();
-    config.data_dir = MORVASK_DATA_DIR;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  fs::path save_path() const { return root / "Quenlit" / "Morvask" / "Spielstand.mvk"; }
-  std::string saved() const {
-    std::ifstream in(save_path(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void put(const std::string& line) const {
-    std::ofstream out(save_path(), std::ios::binary);
-    out << line;
-  }
-  void run(void (*entry)()) { driver::run_scripted(config, entry); }
-
-  fs::path root;
-  driver::ScriptedConfig config;
-};
+using Level1Save = save_lines::SaveFolderTest;
 
 void start_fresh() {
   make_current_level(level_1);

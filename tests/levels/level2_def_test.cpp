@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,9 +14,8 @@
 #include "engine/level_definition.h"
 #include "levels/level2/level2.h"
 #include "platform/driver.h"
+#include "save_lines.h"
 #include "shell/save_file.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -133,19 +128,8 @@ TEST_F(Level2Data, StartValuesComeBackAtEveryReset) {
 
 // ---- The save line --------------------------------------------------------------------
 
-std::string field(int64_t v) {
-  std::string s = std::to_string(v);
-  return std::string(10 - s.size(), '0') + s;
-}
-
 // A save line for level 2 from the values of fields 3..37.
-std::string line_of(const std::vector<int64_t>& values) {
-  int64_t sum = 2;
-  for (int64_t v : values) sum += v;
-  std::string line = field(sum) + field(2);
-  for (int64_t v : values) line += field(v);
-  return line;
-}
+std::string line_of(const std::vector<int64_t>& values) { return save_lines::line_of(2, values); }
 
 // The variables of fields 3..37 in their order.
 std::vector<int32_t*> fields_in_order() {
@@ -160,28 +144,7 @@ std::vector<int32_t*> fields_in_order() {
   return fields;
 }
 
-class Level2Save : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("morvask-level2-save-" + std::to_string(rd()));
-    fs::create_directories(root / "Quenlit" / "Morvask");
-    config.appdata_dir = root.string();
-    config.data_dir = MORVASK_DATA_DIR;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  fs::path save_path() const { return root / "Quenlit" / "Morvask" / "Spielstand.mvk"; }
-  std::string saved() const {
-    std::ifstream in(save_path(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void put(const std::string& line) const { std::ofstream(save_path(), std::ios::binary) << line; }
-  void run(void (*entry)()) { driver::run_scripted(config, entry); }
-
-  fs::path root;
-  driver::ScriptedConfig config;
-};
+using Level2Save = save_lines::SaveFolderTest;
 
 void start_fresh() {
   make_current_level(def);
