@@ -329,21 +329,46 @@ INSTANTIATE_TEST_SUITE_P(
         DoorCase{"ExitShutAtTheStart", level_2_exit_x, level_2_exit_y, 0, false, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Level2Exit, AfterLever3LeadsToLevel3) {
+// The sound operations of a run, in order, and whether level 2's pictures are still
+// loaded once the run has left the level.
+std::vector<std::string> sound_ops;
+int32_t scenery_picture_after = -1;
+bool collect(int64_t f, bool left) {
+  for (const std::string& op : driver::scripted_sound_log()) sound_ops.push_back(op);
+  if (left) scenery_picture_after = sprite_loaded(129);
+  return f < 0 || !left;
+}
+
+TEST(Level2Leaving, TheExitAfterLever3StartsLevel3AndReleasesTheLevel) {
   SaveFolder folder;
   scenario::write_level_2_save(folder, [] {
     player.scroll_x = level_2_exit_x;
     player.scroll_y = level_2_exit_y;
     level2.door_usable[1] = 1;
   });
-  static int64_t level3_at = -1;
-  level3_at = -1;
-  const Played played = scenario::play_level_2(folder, "exit 3\n", [](int64_t f) {
-    if (f == 0) level3_at = 0;
-    return f < 0;
-  });
+  sound_ops.clear();
+  scenery_picture_after = -1;
+  const Played played = scenario::play_level_2(folder, "exit 3\n", [](int64_t f) { return collect(f, f >= 0); });
   ASSERT_TRUE(played.done) << played.message;
-  EXPECT_EQ(level3_at, 0);
+  EXPECT_NE(std::find(sound_ops.begin(), sound_ops.end(), "halt 107"), sound_ops.end());
+  EXPECT_EQ(scenery_picture_after, 0);
+}
+
+TEST(Level2Leaving, EscapeHaltsTheLevelsSoundsAndKeepsItsPictures) {
+  SaveFolder folder;
+  scenario::write_level_2_save(folder);
+  sound_ops.clear();
+  scenery_picture_after = -1;
+  const Played played = scenario::play_level_2(folder, "wait 10\nescape play\n", [](int64_t f) { return collect(f, f >= 0); });
+  ASSERT_TRUE(played.done) << played.message;
+  // What the play halts, once its music started.
+  auto op = std::find(sound_ops.begin(), sound_ops.end(), "start 107 loop");
+  ASSERT_NE(op, sound_ops.end());
+  std::vector<std::string> halts;
+  for (; op != sound_ops.end(); ++op)
+    if (op->rfind("halt ", 0) == 0) halts.push_back(*op);
+  EXPECT_EQ(halts, (std::vector<std::string>{"halt 101", "halt 104", "halt 105", "halt 107"}));
+  EXPECT_EQ(scenery_picture_after, 1);
 }
 
 // ---- Levers ---------------------------------------------------------------------------
