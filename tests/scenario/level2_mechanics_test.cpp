@@ -44,43 +44,47 @@ struct PauseCase {
   int64_t length;    // frames between the two releases of P
 };
 
-class Level2BarrierTimer : public ::testing::TestWithParam<PauseCase> {};
-
-TEST_P(Level2BarrierTimer, SwitchesEvery101UnpausedFrames) {
-  const PauseCase& c = GetParam();
+TEST(Level2BarrierTimer, SwitchesEvery101UnpausedFrames) {
+  const PauseCase cases[] = {
+      {"unpaused", -1, 0}, {"paused while on", 50, 30}, {"paused while off", 150, 7}};
   SaveFolder folder;
   scenario::write_level_2_save(folder);
-  // The frames (counted from the first play frame) whose collision test first sees the
-  // group's new state.
-  static std::vector<int64_t> switches;
-  switches.clear();
+  // Per case, the frames (counted from the trial's first frame, as from a level start)
+  // whose collision test first sees the group's new state.
+  static std::vector<std::vector<int64_t>> switches;
+  switches.assign(std::size(cases), {});
   static int32_t last = 1;
-  last = 1;
-  const Played played = scenario::play_level_2(folder, "", [&c](int64_t f) {
-    if (c.pause_at >= 0) {
-      tap(KEY_P, f, c.pause_at);
-      tap(KEY_P, f, c.pause_at + c.length);
-    }
-    const int32_t state = timed_group_state();
-    EXPECT_EQ(level2.barrier_on[13], 1);  // barrier 12 is lever 2's alone
-    if (state != last) switches.push_back(f + 1);
-    last = state;
-    return f < 450;
-  });
-  ASSERT_TRUE(played.done) << played.message;
-  // On in frames 1..101, off in 102..202, on from 203; a pause before a switch delays
-  // it by the paused frames.
-  std::vector<int64_t> expected;
-  for (int64_t at : {102, 203, 304, 405}) expected.push_back(at + (at > c.pause_at && c.pause_at >= 0 ? c.length : 0));
-  while (!expected.empty() && expected.back() > 451) expected.pop_back();
-  EXPECT_EQ(switches, expected);
+  std::vector<scenario::Trial> trials;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const PauseCase c = cases[i];
+    trials.push_back({[] { last = 1; }, "", [c, i](int64_t f) {
+                        if (c.pause_at >= 0) {
+                          tap(KEY_P, f, c.pause_at);
+                          tap(KEY_P, f, c.pause_at + c.length);
+                        }
+                        const int32_t state = timed_group_state();
+                        EXPECT_EQ(level2.barrier_on[13], 1);  // barrier 12 is lever 2's alone
+                        if (state != last) switches[i].push_back(f + 1);
+                        last = state;
+                        return f < 450;
+                      },
+                      {}});
+  }
+  const auto outcomes = scenario::play_trials(folder, trials);
+  ASSERT_EQ(outcomes.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const PauseCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(outcomes[i].done) << outcomes[i].message;
+    // On in frames 1..101, off in 102..202, on from 203; a pause before a switch delays
+    // it by the paused frames.
+    std::vector<int64_t> expected;
+    for (int64_t at : {102, 203, 304, 405})
+      expected.push_back(at + (c.pause_at >= 0 && at > c.pause_at ? c.length : 0));
+    while (!expected.empty() && expected.back() > 451) expected.pop_back();
+    EXPECT_EQ(switches[i], expected);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Level2, Level2BarrierTimer,
-                         ::testing::Values(PauseCase{"Unpaused", -1, 0},
-                                           PauseCase{"PausedWhileOn", 50, 30},
-                                           PauseCase{"PausedWhileOff", 150, 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // Drawn while on, gone while off; deadly from the first frame the group is on again: a
 // save with the group off and the player standing in barrier 2's column.
@@ -272,62 +276,53 @@ TEST(Level2Balls, PatrolCircuitAndTheHallBalls) {
 
 struct DoorCase {
   const char* name;
-  int32_t x, y;             // the stand
-  int32_t flag;             // door_usable[flag] set to open before (0: none)
+  int32_t x, y;          // the stand
+  int32_t flag;          // door_usable[flag] set to open before (0: none)
   bool opens;
-  int32_t end_x, end_y;     // where the passage ends
+  int32_t end_x, end_y;  // where the passage ends
+  float angle = 0.0f;    // ball_angle[0] at the start
 };
 
-class Level2Doors : public ::testing::TestWithParam<DoorCase> {};
-
-TEST_P(Level2Doors, UpAtTheStand) {
-  const DoorCase& c = GetParam();
+TEST(Level2Doors, UpAtEachStand) {
+  const DoorCase cases[] = {
+      {"the start door has no row", 800, 1575, 0, false, 0, 0},
+      {"lift door 2 down", 2350, 1575, 0, true, 2350, 2475},
+      {"lift door 5 up", 2350, 2475, 0, true, 2350, 1575},
+      {"lift door 3 down", 2600, 1575, 0, true, 2600, 2175},
+      {"lift door 4 up", 2600, 2175, 0, true, 2600, 1575},
+      {"door 6", 3600, 2475, 0, true, 4600, 2475, 3.14f},  // arriving as ball 3 swings away
+      {"door 7", 4600, 2475, 0, true, 3600, 2475},
+      {"door 8", 1600, 2775, 0, true, 2350, 2775},
+      {"door 9", 2350, 2775, 0, true, 1600, 2775},
+      {"door 10 shut at the start", 3200, 2775, 0, false, 0, 0},
+      {"door 10 after lever 1", 3200, 2775, 10, true, 3600, 2775},
+      {"door 11 open from the start", 3600, 2775, 0, true, 3200, 2775},
+      {"the exit shut at the start", level_2_exit_x, level_2_exit_y, 0, false, 0, 0},
+  };
   SaveFolder folder;
-  scenario::write_level_2_save(folder, [&c] {
-    player.scroll_x = c.x;
-    player.scroll_y = c.y;
-    if (c.flag) level2.door_usable[c.flag] = 1;
-  });
-  static bool passage = false;
-  static int32_t end_x = 0, end_y = 0;
-  passage = false;
-  const Played played = scenario::play_level_2(folder, "wait 2\n", [](int64_t f) {
-    if (f < 0) return true;
-    tap(KEY_UP, f, 0);
-    if (player.passage_state != 0) passage = true;
-    const bool ended = passage && player.passage_state == 0;
-    if (ended || f > 1000) {
-      end_x = player.scroll_x;
-      end_y = player.scroll_y;
-      return false;
+  scenario::write_level_2_save(folder);
+  std::vector<scenario::Trial> trials;
+  for (const DoorCase& c : cases) {
+    const std::string at = std::to_string(c.end_x) + " " + std::to_string(c.end_y);
+    trials.push_back({[c] {
+                        player.scroll_x = c.x;
+                        player.scroll_y = c.y;
+                        if (c.flag) level2.door_usable[c.flag] = 1;
+                        session.ball_angle[0] = c.angle;
+                      },
+                      "wait 2\ndoor " + at + "\n", {}, {}});
+  }
+  const auto outcomes = scenario::play_trials(folder, trials);
+  ASSERT_EQ(outcomes.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    if (cases[i].opens) {
+      EXPECT_TRUE(outcomes[i].done) << outcomes[i].message;
+    } else {
+      EXPECT_NE(outcomes[i].message.find("no door opens here"), std::string::npos) << outcomes[i].message;
     }
-    return true;
-  });
-  ASSERT_TRUE(played.done) << played.message;
-  EXPECT_EQ(passage, c.opens);
-  if (c.opens) {
-    EXPECT_EQ(end_x, c.end_x);
-    EXPECT_EQ(end_y, c.end_y);
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Level2, Level2Doors,
-    ::testing::Values(
-        DoorCase{"StartDoorHasNoRow", 800, 1575, 0, false, 0, 0},
-        DoorCase{"LiftDoor2Down", 2350, 1575, 0, true, 2350, 2475},
-        DoorCase{"LiftDoor5Up", 2350, 2475, 0, true, 2350, 1575},
-        DoorCase{"LiftDoor3Down", 2600, 1575, 0, true, 2600, 2175},
-        DoorCase{"LiftDoor4Up", 2600, 2175, 0, true, 2600, 1575},
-        DoorCase{"Door6", 3600, 2475, 0, true, 4600, 2475},
-        DoorCase{"Door7", 4600, 2475, 0, true, 3600, 2475},
-        DoorCase{"Door8", 1600, 2775, 0, true, 2350, 2775},
-        DoorCase{"Door9", 2350, 2775, 0, true, 1600, 2775},
-        DoorCase{"Door10ShutAtTheStart", 3200, 2775, 0, false, 0, 0},
-        DoorCase{"Door10AfterLever1", 3200, 2775, 10, true, 3600, 2775},
-        DoorCase{"Door11OpenFromTheStart", 3600, 2775, 0, true, 3200, 2775},
-        DoorCase{"ExitShutAtTheStart", level_2_exit_x, level_2_exit_y, 0, false, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // The sound operations of a run, in order, and whether level 2's pictures are still
 // loaded once the run has left the level.
@@ -388,50 +383,60 @@ TEST(Level2Levers, EachPullChangesItsOwnFlagFacingEitherWay) {
       {2, 3000, 2775, 0, 13, 0},    // barrier 12
       {101, 3250, 2475, 0, 0, 0},   {102, 3700, 2775, 0, 0, 0}, {103, 2700, 2175, 0, 0, 0},
   };
-  for (const LeverCase& c : cases) {
-    for (bool right : {true, false}) {
-      SCOPED_TRACE(std::to_string(c.id) + (right ? " facing right" : " facing left"));
-      SaveFolder folder;
-      // Saved while the timed group is off: lever 1 stands among barriers 8..11.
-      scenario::write_level_2_save(folder, [&c, right] {
-        for (int k : timed_members) level2.barrier_on[k] = 0;
-        player.scroll_x = right ? c.x : c.x + 50;
-        player.scroll_y = c.y;
-        player.facing_right = right ? 1 : 0;
-        player.player_sprite = right ? 421 : 439;
-      });
-      const std::string start_line = folder.saved();
-      static Level2Variables after;
-      static int32_t item_picture = 0;
-      const int item = c.item;
-      const Played played = scenario::play_level_2(
-          folder, "lever " + std::to_string(c.id) + "\nwait 1\n", [item](int64_t f) {
-            if (f != 0) return f < 0;
-            after = level2;
-            if (item) item_picture = level_scenery.at(item - 1).current_picture();
-            return false;
-          });
-      ASSERT_TRUE(played.done) << played.message;
-      // The door flags and barrier 12 as the start save holds them (fields 13, 15..24,
-      // 37), but for the lever's own flag.
-      for (int k = 1; k <= 11; ++k) {
-        const int32_t start = save_field_value(start_line, k == 1 ? 13 : 13 + k);
-        EXPECT_EQ(after.door_usable[k], k == c.door ? 1 : start) << "door " << k;
-      }
-      EXPECT_EQ(after.barrier_on[13], c.barrier == 13 ? 0 : 1);
-      if (c.item) {
-        EXPECT_EQ(item_picture, 130);
-      }
-      // Only a save lever writes the file, with the player at its stand.
-      const std::string saved = folder.saved();
-      if (c.door || c.barrier) {
-        EXPECT_EQ(saved, start_line);
-      } else {
-        ASSERT_EQ(saved.size(), 370u);
-        EXPECT_EQ(save_field_value(saved, 3), right ? c.x : c.x + 50);
-        EXPECT_EQ(save_field_value(saved, 4), c.y);
-        EXPECT_EQ(save_field_value(saved, 5), right ? 1 : 0);
-      }
+  struct Seen {
+    Level2Variables after;
+    int32_t item_picture = 0;
+    std::string line_before, line_after;
+  };
+  static std::vector<Seen> seen;
+  seen.assign(2 * std::size(cases), {});
+  SaveFolder folder;
+  scenario::write_level_2_save(folder);
+  static const SaveFolder* file = nullptr;
+  file = &folder;
+  std::vector<scenario::Trial> trials;
+  for (size_t i = 0; i < 2 * std::size(cases); ++i) {
+    const LeverCase c = cases[i / 2];
+    const bool right = i % 2 == 0;
+    trials.push_back({[c, right, i] {
+                        // The timed group off: lever 1 stands among barriers 8..11.
+                        for (int k : timed_members) level2.barrier_on[k] = 0;
+                        player.scroll_x = right ? c.x : c.x + 50;
+                        player.scroll_y = c.y;
+                        player.facing_right = right ? 1 : 0;
+                        player.player_sprite = right ? 421 : 439;
+                        seen[i].line_before = file->saved();
+                      },
+                      "lever " + std::to_string(c.id) + "\nwait 1\n", [c, i](int64_t) {
+                        seen[i].after = level2;
+                        if (c.item) seen[i].item_picture = level_scenery.at(c.item - 1).current_picture();
+                        seen[i].line_after = file->saved();
+                        return false;
+                      }, {}});
+  }
+  const auto outcomes = scenario::play_trials(folder, trials);
+  ASSERT_EQ(outcomes.size(), trials.size());
+  for (size_t i = 0; i < trials.size(); ++i) {
+    const LeverCase& c = cases[i / 2];
+    const bool right = i % 2 == 0;
+    SCOPED_TRACE(std::to_string(c.id) + (right ? " facing right" : " facing left"));
+    ASSERT_TRUE(outcomes[i].done) << outcomes[i].message;
+    const Seen& s = seen[i];
+    // The door flags at their start values and barrier 12 on, but for the lever's own flag.
+    for (int k = 1; k <= 11; ++k)
+      EXPECT_EQ(s.after.door_usable[k], k == c.door || (k != 1 && k != 10) ? 1 : 0) << "door " << k;
+    EXPECT_EQ(s.after.barrier_on[13], c.barrier == 13 ? 0 : 1);
+    if (c.item) {
+      EXPECT_EQ(s.item_picture, 130);
+    }
+    // Only a save lever writes the file, with the player at its stand.
+    if (c.door || c.barrier) {
+      EXPECT_EQ(s.line_after, s.line_before);
+    } else {
+      ASSERT_EQ(s.line_after.size(), 370u);
+      EXPECT_EQ(save_field_value(s.line_after, 3), right ? c.x : c.x + 50);
+      EXPECT_EQ(save_field_value(s.line_after, 4), c.y);
+      EXPECT_EQ(save_field_value(s.line_after, 5), right ? 1 : 0);
     }
   }
 }

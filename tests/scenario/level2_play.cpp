@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 
 #include "autopilot.h"
 #include "engine/level_definition.h"
+#include "engine/play_state.h"
 #include "levels/level2/level2.h"
 #include "levels/registry.h"
 #include "shell/game.h"
@@ -99,6 +101,80 @@ Played play_level_2(const SaveFolder& folder, const std::string& steps,
   played.frames = result.frames;
   played.script = pilot.script();
   return played;
+}
+
+namespace {
+struct TrialRun {
+  const std::vector<Trial>* trials = nullptr;
+  std::vector<TrialOutcome> outcomes;
+  size_t next = 0;
+  int stage = 0;  // 0 let keys go, 1 prepare, 2 steps, 3 watch
+  int64_t watched = 0;
+  std::unique_ptr<Autopilot> pilot;
+};
+TrialRun trial_run;
+
+void end_trial(bool done, const std::string& message) {
+  trial_run.outcomes.push_back({done, message, trial_run.pilot->deaths()});
+  ++trial_run.next;
+  trial_run.stage = 0;
+}
+
+bool trial_frame(int64_t f) {
+  TrialRun& r = trial_run;
+  if (f < 0) return true;
+  if (r.next >= r.trials->size()) return false;
+  const Trial& t = (*r.trials)[r.next];
+  switch (r.stage) {
+    case 0:
+      release_all_keys();
+      r.stage = 1;
+      return true;
+    case 1:
+      if (t.prepare) {
+        reset_to_start_values(level_2);
+        frame_requests = {};
+        t.prepare();
+      }
+      r.pilot = std::make_unique<Autopilot>(t.steps);
+      r.stage = 2;
+      [[fallthrough]];
+    case 2: {
+      const bool more = r.pilot->frame(f);
+      if (r.pilot->failed()) {
+        end_trial(false, r.pilot->message());
+        return true;
+      }
+      if (t.on_step) t.on_step(r.pilot->line());
+      if (more) return true;
+      r.stage = 3;
+      r.watched = 0;
+      [[fallthrough]];
+    }
+    case 3:
+      if (t.watch && t.watch(r.watched++)) return true;
+      end_trial(true, "");
+      return true;
+  }
+  return true;
+}
+}  // namespace
+
+void release_all_keys() {
+  for (int key : {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_LSHIFT, KEY_SPACE, KEY_RETURN,
+                  KEY_LCTRL, KEY_ESCAPE, KEY_P})
+    driver::scripted_key(key, false);
+}
+
+std::vector<TrialOutcome> play_trials(const SaveFolder& folder, const std::vector<Trial>& trials,
+                                      int64_t max_frames) {
+  trial_run = TrialRun{};
+  trial_run.trials = &trials;
+  const Played played = play_level_2(folder, "", trial_frame, max_frames);
+  std::vector<TrialOutcome> outcomes = std::move(trial_run.outcomes);
+  trial_run = TrialRun{};
+  if (!played.done) outcomes.push_back({false, "the run: " + played.message, played.deaths});
+  return outcomes;
 }
 
 driver::RunResult replay_on_save(const SaveFolder& folder, const std::string& script,

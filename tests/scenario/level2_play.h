@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/driver.h"
 
@@ -42,6 +43,31 @@ struct Played {
 Played play_level_2(const SaveFolder& folder, const std::string& steps,
                     const std::function<bool(int64_t after_steps)>& watch = {},
                     int64_t max_frames = 40000);
+
+// One of several trials played one after another in a single run of level 2.
+struct Trial {
+  // The state the trial starts from, set after the level's start values (as a reload of
+  // a save would set it); null: the state the continue or the trial before left.
+  std::function<void()> prepare;
+  std::string steps;  // autopilot steps
+  // As for play_level_2: after the steps, while it returns true (null: none).
+  std::function<bool(int64_t after_steps)> watch;
+  // Called in every frame while the steps run, with the line of the step running.
+  std::function<void(int line)> on_step;
+};
+struct TrialOutcome {
+  bool done = false;     // every step finished
+  std::string message;   // why a step failed
+  int deaths = 0;
+};
+
+// Plays the trials in order in one run continued from folder's save. Before each trial
+// every key is let go for a frame.
+std::vector<TrialOutcome> play_trials(const SaveFolder& folder, const std::vector<Trial>& trials,
+                                      int64_t max_frames = 1000000);
+
+// Lets go of every key the autopilot and the tests press.
+void release_all_keys();
 
 // Replays an input script from the start of the game on folder's save; watch is
 // called in every frame and may stop the run by returning false.

@@ -5,7 +5,8 @@
 // level2_run.steps. The test plays the steps and requires the keys it pressed to be the
 // script's, then replays the script on its own. Set MORVASK_RECORD_SCRIPTS to write the
 // recording into the build folder instead of comparing (after the game's movement
-// changed); MORVASK_STEPS plays another step file (for trying out a route).
+// changed); MORVASK_STEPS plays another step file (for trying out a route). Under the
+// sanitizers only new_game.script plays the level through.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +23,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Under AddressSanitizer the level is played through by new_game.script alone, which
+// follows the same steps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_sanitizers = true;
+#else
+constexpr bool under_sanitizers = false;
+#endif
+constexpr const char* played_by_new_game = "new_game.script plays level 2 under the sanitizers";
+
 TEST(Level2Run, FromItsStartToLevel3) {
+  if (under_sanitizers) GTEST_SKIP() << played_by_new_game;
   scenario::SaveFolder folder;
   scenario::write_level_2_save(folder);
   const char* other = std::getenv("MORVASK_STEPS");
@@ -42,10 +53,6 @@ TEST(Level2Run, FromItsStartToLevel3) {
   }
   EXPECT_EQ(played.script, scenario::scenario_file("level2_run.script"));
 }
-
-}  // namespace
-
-namespace {
 
 // What the replayed run saw.
 struct Watch {
@@ -70,6 +77,7 @@ bool watch_frame(int64_t n) {
 }
 
 TEST(Level2Run, ReplayFromItsStartToLevel3) {
+  if (under_sanitizers) GTEST_SKIP() << played_by_new_game;
   scenario::SaveFolder folder;
   scenario::write_level_2_save(folder);
   watch = Watch{};

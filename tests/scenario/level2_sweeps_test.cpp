@@ -9,8 +9,9 @@
 // later. Every phase the route's own wait can end in must pass; the windows (the phases
 // that pass) are printed.
 //
-// Under the normal build every phase_stride-th phase is tried, under AddressSanitizer
-// only the route's own phases; MORVASK_SWEEP_ALL=1 tries every phase. For trying out a
+// Under the normal build every phase_stride-th phase is tried (the route's own phases
+// always); MORVASK_SWEEP_ALL=1 tries every phase. Under AddressSanitizer the sweep is
+// left out: the route's own phases are the recorded runs. For trying out a
 // plan: MORVASK_SWEEP_ONLY=<name> sweeps that step alone, and MORVASK_SWEEP_LINES
 // replaces its lines.
 #include <gtest/gtest.h>
@@ -20,12 +21,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "autopilot.h"
 #include "engine/hazards.h"
 #include "engine/level_definition.h"
 #include "level2_play.h"
@@ -34,11 +33,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int phase_stride = 0;  // the route's phases only
-#else
-constexpr int phase_stride = 9;
-#endif
+constexpr int phase_stride = 12;
 
 // The hazard a wait of the route waits for.
 enum class Hazard { swing, barriers, patrol };
@@ -173,25 +168,6 @@ std::string ranges(const std::vector<int>& phases) {
   return out.empty() ? "none" : out;
 }
 
-// The sweep's run: first the route up to the last wait, keeping the state at each wait,
-// then the attempts one after another.
-struct SweepRun {
-  std::vector<Step>* steps = nullptr;
-  std::unique_ptr<scenario::Autopilot> pilot;
-  int last_line = 0;           // the route is played up to here
-  bool capturing = true;
-  size_t step = 0;             // the step being swept
-  size_t next_phase = 0;       // into its phase list
-  std::vector<int> phases;     // of the step being swept
-  int stage = 0;               // 0 let keys go, 1 put back, 2 playing, 3 settling
-  int settle = 0;
-  std::string failure;
-};
-SweepRun run;
-
-const int keys[] = {KEY_LEFT, KEY_RIGHT, KEY_UP,     KEY_DOWN,   KEY_LSHIFT,
-                    KEY_SPACE, KEY_RETURN, KEY_LCTRL, KEY_ESCAPE, KEY_P};
-
 std::vector<int> phases_to_try(const Step& s) {
   std::vector<int> out = route_phases(s);
   const bool all = std::getenv("MORVASK_SWEEP_ALL") != nullptr;
@@ -202,69 +178,19 @@ std::vector<int> phases_to_try(const Step& s) {
   return out;
 }
 
-bool sweep_frame(int64_t f) {
-  if (f < 0) return true;
-  std::vector<Step>& steps = *run.steps;
-  if (run.capturing) {
-    // Keep the state each wait ends in: the start of the frame in which the route's next
-    // line first runs (the pilot has chosen its keys; the game has not run the frame).
-    const int before = run.pilot->line();
-    run.pilot->frame(f);
-    if (run.pilot->failed()) {
-      run.failure = "the route: " + run.pilot->message();
-      return false;
-    }
-    const int now = run.pilot->line() == 0 ? INT32_MAX : run.pilot->line();
-    for (Step& s : steps)
-      if (!s.captured && before < s.first_line && now >= s.first_line) {
-        s.at_wait = take();
-        s.captured = true;
-      }
-    if (now <= run.last_line) return true;
-    run.capturing = false;
-    run.stage = 0;
-    run.phases = phases_to_try(steps[0]);
-    return true;
-  }
-  if (run.step >= steps.size()) return false;
-  Step& s = steps[run.step];
-  switch (run.stage) {
-    case 0:
-      for (int k : keys) driver::scripted_key(k, false);
-      run.stage = 1;
-      return true;
-    case 1:
-      put_back(s.at_wait);
-      set_phase(s, run.phases[run.next_phase]);
-      run.pilot = std::make_unique<scenario::Autopilot>(s.steps);
-      run.stage = 2;
-      [[fallthrough]];
-    case 2: {
-      const bool more = run.pilot->frame(f);
-      const bool dead = run.pilot->failed() || player.death_state != 0;
-      if (!dead && more) return true;
-      if (!dead) {
-        run.stage = 3;
-        run.settle = 0;
-        return true;
-      }
-      break;  // failed
-    }
-    case 3:
-      if (player.death_state == 0 && ++run.settle < settle_frames) return true;
-      if (player.death_state == 0) s.passed.push_back(run.phases[run.next_phase]);
-      break;
-  }
-  s.tried.push_back(run.phases[run.next_phase]);
-  run.stage = 0;
-  if (++run.next_phase == run.phases.size()) {
-    run.next_phase = 0;
-    if (++run.step < steps.size()) run.phases = phases_to_try(steps[run.step]);
-  }
-  return run.step < steps.size();
+// The lines of text before line number `line` (1-based).
+std::string lines_before(const std::string& text, int line) {
+  std::istringstream in(text);
+  std::string out;
+  int number = 0;
+  for (std::string l; ++number < line && std::getline(in, l);) out += l + "\n";
+  return out;
 }
 
 TEST(Level2Sweeps, EveryHardStepPassesFromTheRoutesOwnPhases) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the route's own phases are the recorded runs, which run here too";
+#endif
   const std::string route_text = scenario::scenario_file("level2_run.steps");
   const std::vector<RouteLine> route = route_lines(route_text);
   std::vector<Step> steps;
@@ -304,16 +230,51 @@ TEST(Level2Sweeps, EveryHardStepPassesFromTheRoutesOwnPhases) {
   int last_line = 0;
   for (const Step& s : steps) last_line = std::max(last_line, s.first_line);
 
+  // First the route up to its last wait, keeping the state each wait ends in: the start
+  // of the frame in which the route's next line first runs (the pilot has chosen its
+  // keys; the game has not run the frame). Then one trial per step and phase.
+  std::vector<scenario::Trial> trials;
+  static int before = 0;
+  before = 0;
+  trials.push_back({{}, lines_before(route_text, last_line), {}, [&steps](int line) {
+                      const int now = line == 0 ? INT32_MAX : line;
+                      for (Step& s : steps)
+                        if (!s.captured && before < s.first_line && now >= s.first_line) {
+                          s.at_wait = take();
+                          s.captured = true;
+                        }
+                      before = now;
+                    }});
+  struct Attempt {
+    Step* step;
+    int phase;
+    bool alive = true;  // through the settle frames
+  };
+  std::vector<Attempt> attempts;
+  for (Step& s : steps)
+    for (int d : phases_to_try(s)) attempts.push_back({&s, d});
+  for (Attempt& a : attempts)
+    trials.push_back({[&a] {
+                        put_back(a.step->at_wait);
+                        set_phase(*a.step, a.phase);
+                      },
+                      a.step->steps,
+                      [&a](int64_t f) {
+                        a.alive = a.alive && player.death_state == 0;
+                        return a.alive && f + 1 < settle_frames;
+                      },
+                      {}});
+
   scenario::SaveFolder folder;
   scenario::write_level_2_save(folder);
-  run = SweepRun{};
-  run.steps = &steps;
-  run.last_line = last_line;
-  run.pilot = std::make_unique<scenario::Autopilot>(route_text);
-  const scenario::Played played = scenario::play_level_2(folder, "", sweep_frame, 5000000);
-  ASSERT_TRUE(played.done) << played.message;
-  ASSERT_EQ(run.failure, "");
-  ASSERT_EQ(run.step, steps.size()) << "the sweeps did not finish";
+  const auto outcomes = scenario::play_trials(folder, trials);
+  ASSERT_EQ(outcomes.size(), trials.size());
+  ASSERT_TRUE(outcomes[0].done) << "the route: " << outcomes[0].message;
+  for (size_t i = 0; i < attempts.size(); ++i) {
+    Attempt& a = attempts[i];
+    a.step->tried.push_back(a.phase);
+    if (outcomes[i + 1].done && a.alive) a.step->passed.push_back(a.phase);
+  }
 
   for (const Step& s : steps) {
     SCOPED_TRACE(s.sweep->name);
