@@ -41,7 +41,7 @@ namespace {
 // All runs together, sized for the time a CI run can give them (a frame under
 // AddressSanitizer costs about ten times as much).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int64_t default_total_frames = 9000;
+constexpr int64_t default_total_frames = 15000;
 #else
 constexpr int64_t default_total_frames = 30000;
 #endif
