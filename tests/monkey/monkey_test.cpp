@@ -1,7 +1,7 @@
 // Random play ("monkey"): the real game in the scripted driver, driven by random keys
 // from a fixed seed, from saves of every level the game can play.
 //
-// A level counts as playable when its start writes a start save; levels that join the
+// Every level the level registry holds a definition of is played; levels that join the
 // game join these runs without a change here. For each one:
 //   - the start save, continued through the real start-up and the main menu's
 //     "Fortsetzen", then random play;
@@ -12,7 +12,7 @@
 // (the test's time-out), when the game ends by itself, or when the save it leaves fails
 // its own check.
 //
-// MORVASK_MONKEY_FRAMES sets the frames of all runs together (split over the playable
+// MORVASK_MONKEY_FRAMES sets the frames of all runs together (split over the defined
 // levels), MORVASK_MONKEY_SEED the seed.
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@
 #include <vector>
 
 #include "engine/level_definition.h"
-#include "levels/install.h"
+#include "engine/level_registry.h"
+#include "levels/registry.h"
 #include "platform/driver.h"
 #include "shell/game.h"
 #include "shell/handover.h"
@@ -46,7 +47,6 @@ constexpr int64_t default_total_frames = 15000;
 constexpr int64_t default_total_frames = 30000;
 #endif
 constexpr uint64_t default_seed = 16;
-constexpr int levels = 4;
 constexpr int field_width = 10;
 // Of a level's frames, the share of the run from its start save (the rest is split over
 // the extreme saves).
@@ -72,7 +72,8 @@ std::string save_fault(const std::string& line) {
     sum += static_cast<uint32_t>(std::stoull(line.substr(p, field_width)));
   if (sum != static_cast<uint32_t>(std::stoull(line.substr(0, field_width)))) return "checksum";
   const unsigned long long level = std::stoull(line.substr(field_width, field_width));
-  if (level < 1 || level > levels) return "level " + std::to_string(level);
+  if (level < 1 || level > static_cast<unsigned long long>(last_level))
+    return "level " + std::to_string(level);
   return {};
 }
 
@@ -186,8 +187,7 @@ class Monkey : public ::testing::Test {
     return c;
   }
 
-  // The start save of a level, written by its start as a newly reached level; empty
-  // when the level's start writes none (the level is not playable yet).
+  // The start save of a level, written by its start as a newly reached level.
   std::string start_save(int level) {
     fs::remove(save_path());
     new_level = level;
@@ -222,15 +222,15 @@ class Monkey : public ::testing::Test {
   int64_t frames_played = 0;
 };
 
-TEST_F(Monkey, RandomPlayFromSavesOfEveryPlayableLevel) {
+TEST_F(Monkey, RandomPlayFromSavesOfEveryDefinedLevel) {
   const int64_t total_frames = setting("MORVASK_MONKEY_FRAMES", default_total_frames);
   const uint64_t seed = static_cast<uint64_t>(setting("MORVASK_MONKEY_SEED", default_seed));
 
   std::vector<std::pair<int, std::string>> playable;
-  for (int level = 1; level <= levels; ++level) {
+  for (int level = 1; level <= last_level; ++level) {
+    if (!level_definition(level)) continue;
     const std::string line = start_save(level);
-    if (line.empty()) continue;
-    EXPECT_EQ(save_fault(line), "") << "start save of level " << level;
+    ASSERT_EQ(save_fault(line), "") << "start save of level " << level;
     playable.emplace_back(level, line);
   }
   ASSERT_FALSE(playable.empty());
