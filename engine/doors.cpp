@@ -2,6 +2,7 @@
 
 #include "engine/level_definition.h"
 #include "engine/play_state.h"
+#include "engine/wrapping.h"
 #include "platform/platform.h"
 #include "shell/screens.h"
 
@@ -62,8 +63,8 @@ bool step_every_fifth_frame(int32_t last, int32_t dy) {
   if (player.anim_ticks < 5) return false;
   player.anim_ticks = 0;
   if (player.player_sprite == last) return true;
-  player.player_sprite += 1;
-  player.scroll_y += dy;
+  player.player_sprite = wrap_add(player.player_sprite, 1);
+  player.scroll_y = wrap_add(player.scroll_y, dy);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/levers.h"
 #include "engine/play_state.h"
 #include "engine/tension_music.h"
+#include "engine/wrapping.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
 
@@ -24,8 +25,8 @@ constexpr int32_t death_step_ticks = 10;
 // A swinging coordinate: centre - scroll + amplitude * sin a, rounded half to even;
 // with amplitude 0 the plain integer.
 int32_t swing_coordinate(int32_t centre, int32_t scroll, int32_t amplitude, float angle) {
-  if (amplitude == 0) return centre - scroll;
-  const double value = static_cast<double>(centre - scroll) +
+  if (amplitude == 0) return wrap_sub(centre, scroll);
+  const double value = static_cast<double>(wrap_sub(centre, scroll)) +
                        static_cast<double>(amplitude) * std::sin(static_cast<double>(angle));
   return round_half_even(value);
 }
@@ -52,7 +53,7 @@ bool at_rest(const HazardBall& ball) {
 // One step of a leg; a step never carries the offset past the leg's end.
 void step_leg(const BallLeg& leg) {
   int32_t& offset = *leg.offset_variable;
-  const int32_t next = offset + leg.step;
+  const int32_t next = wrap_add(offset, leg.step);
   const bool passes = leg.step > 0 ? (offset < leg.end && next > leg.end)
                                    : (offset > leg.end && next < leg.end);
   offset = passes ? leg.end : next;
@@ -112,7 +113,7 @@ int32_t leg_offset(const HazardBall& ball, BallAxis axis) {
     bool seen = false;
     for (size_t j = 0; j < k; ++j)
       if (ball.legs[j].offset_variable == leg.offset_variable) seen = true;
-    if (!seen) sum += *leg.offset_variable;
+    if (!seen) sum = wrap_add(sum, *leg.offset_variable);
   }
   return sum;
 }
@@ -142,7 +143,9 @@ int32_t round_half_even(double x) {
   } else if (fraction == 0.5) {
     result = std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
   }
-  return static_cast<int32_t>(result);
+  // A swing around a position at the edge of the range may land past it: it wraps like
+  // the position itself.
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(result)));
 }
 
 int32_t ball_picture() { return session.ball_frame_counter / 2; }
@@ -156,11 +159,11 @@ ScreenPoint ball_screen_position(const HazardBall& ball) {
               swing_coordinate(ball.centre_y, player.scroll_y, ball.amplitude_y, a)};
     }
     case BallMotion::patrol_ball:
-      return {ball.base_x + ball_slots.ball_offset_x - player.scroll_x,
-              ball.base_y + ball_slots.ball_offset_y - player.scroll_y};
+      return {wrap_sub(wrap_add(ball.base_x, ball_slots.ball_offset_x), player.scroll_x),
+              wrap_sub(wrap_add(ball.base_y, ball_slots.ball_offset_y), player.scroll_y)};
     case BallMotion::released_ball:
-      return {ball.base_x + leg_offset(ball, BallAxis::x) - player.scroll_x,
-              ball.base_y + leg_offset(ball, BallAxis::y) - player.scroll_y};
+      return {wrap_sub(wrap_add(ball.base_x, leg_offset(ball, BallAxis::x)), player.scroll_x),
+              wrap_sub(wrap_add(ball.base_y, leg_offset(ball, BallAxis::y)), player.scroll_y)};
   }
   return {};
 }
@@ -198,12 +201,13 @@ void draw_barriers() {
   set_alpha_blend_factors(5, 2);
   for (const Barrier& barrier : current_level->barriers) {
     if (!barrier.flag || *barrier.flag != 1) continue;
-    const int32_t sy = barrier.y - player.scroll_y;
+    const int32_t sx = wrap_sub(barrier.x, player.scroll_x);
+    const int32_t sy = wrap_sub(barrier.y, player.scroll_y);
     for (int k = 0; k < 3; ++k) {
       const int32_t jitter_a = random_upto(barrier_jitter);
-      draw_sprite_alpha(barrier_picture, barrier.x + jitter_a - player.scroll_x, sy, 255);
+      draw_sprite_alpha(barrier_picture, wrap_add(sx, jitter_a), sy, 255);
       const int32_t jitter_b = random_upto(barrier_jitter);
-      draw_sprite_alpha(barrier_glow_picture, barrier.x + jitter_b - player.scroll_x, sy, 255);
+      draw_sprite_alpha(barrier_glow_picture, wrap_add(sx, jitter_b), sy, 255);
     }
   }
   end_alpha_pass();
@@ -234,8 +238,8 @@ void test_hazard_collisions() {
   for (const Barrier& barrier : current_level->barriers) {
     if (!barrier.flag || *barrier.flag != 1) continue;
     const int32_t r = random_upto(barrier_jitter);
-    if (player_touches(barrier_picture, barrier.x + r - player.scroll_x,
-                       barrier.y - player.scroll_y))
+    if (player_touches(barrier_picture, wrap_add(wrap_sub(barrier.x, player.scroll_x), r),
+                       wrap_sub(barrier.y, player.scroll_y)))
       hit();
   }
 }

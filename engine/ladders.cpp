@@ -3,13 +3,14 @@
 #include "engine/level_grid.h"
 #include "engine/movement.h"
 #include "engine/play_state.h"
+#include "engine/wrapping.h"
 #include "platform/platform.h"
 
 using namespace ladder_pictures;
 
 namespace {
 bool ladder_at(int32_t dx, int32_t dy) {
-  return cell_at(player.scroll_x + dx, player.scroll_y + dy) == cell_ladder;
+  return cell_at(wrap_add(player.scroll_x, dx), wrap_add(player.scroll_y, dy)) == cell_ladder;
 }
 bool both_columns_ladder(int32_t dy) { return ladder_at(350, dy) && ladder_at(399, dy); }
 bool facing_right() { return player.facing_right == 1; }
@@ -26,7 +27,7 @@ void grab_or_step(int32_t& step) {
 
 void advance_step(int32_t& step, int32_t dy) {
   if (step <= 0) return;
-  player.scroll_y += dy;
+  player.scroll_y = wrap_add(player.scroll_y, dy);
   step += 5;
   if (step == 51) step = 0;
 }
@@ -62,6 +63,6 @@ void update_ladders() {
   // 6. Slide.
   if ((ladder_at(350, 350) || ladder_at(399, 350)) && player.passage_state == 0 &&
       player.ladder_state != 3 && !at_storey_floor(player.scroll_y)) {
-    player.scroll_y += 25;
+    player.scroll_y = wrap_add(player.scroll_y, 25);
   }
 }

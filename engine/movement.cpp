@@ -4,6 +4,7 @@
 #include "engine/level_definition.h"
 #include "engine/level_grid.h"
 #include "engine/play_state.h"
+#include "engine/wrapping.h"
 #include "platform/platform.h"
 
 using namespace player_pictures;
@@ -13,10 +14,10 @@ namespace {
 bool facing_right() { return player.facing_right == 1; }
 
 bool solid_at(int32_t dx, int32_t dy) {
-  return cell_at(player.scroll_x + dx, player.scroll_y + dy) == cell_solid;
+  return cell_at(wrap_add(player.scroll_x, dx), wrap_add(player.scroll_y, dy)) == cell_solid;
 }
 bool ladder_at(int32_t dx, int32_t dy) {
-  return cell_at(player.scroll_x + dx, player.scroll_y + dy) == cell_ladder;
+  return cell_at(wrap_add(player.scroll_x, dx), wrap_add(player.scroll_y, dy)) == cell_ladder;
 }
 
 // One kind of motion: its flag, step, picture cycle, keys and blocked flag.
@@ -77,12 +78,12 @@ int32_t step_towards_grid(int32_t scroll_x, int32_t step) {
   if (step > 0) {
     const int32_t past = ((scroll_x % 50) + 50) % 50;   // pixels past the last multiple
     const int32_t to_next = 50 - past;
-    return scroll_x + (to_next < step ? to_next : step);
+    return wrap_add(scroll_x, to_next < step ? to_next : step);
   }
   if (step < 0) {
     const int32_t past = ((scroll_x % 50) + 50) % 50;
     const int32_t to_previous = past == 0 ? 50 : past;
-    return scroll_x - (to_previous < -step ? to_previous : -step);
+    return wrap_sub(scroll_x, to_previous < -step ? to_previous : -step);
   }
   return scroll_x;
 }
@@ -207,7 +208,7 @@ void update_jump() {
   }
   if (player.jump_counter > 0) {
     player.jump_counter -= 150;
-    player.scroll_y -= player.jump_counter / 275;
+    player.scroll_y = wrap_sub(player.scroll_y, player.jump_counter / 275);
     if (player.jump_counter == 4150) player.jump_counter = 0;
   }
 }
@@ -224,16 +225,16 @@ void apply_long_fall() {
   player.ladder_state = 0;
   player.deadly_fall = 1;
   if (player.player_sprite != (facing_right() ? fall_right_last : fall_left_last))
-    player.player_sprite += 1;
+    player.player_sprite = wrap_add(player.player_sprite, 1);
 }
 
 void probe_walls() {
-  const int32_t left = cell_at(player.scroll_x + 300, player.scroll_y + 374);
+  const int32_t left = cell_at(wrap_add(player.scroll_x, 300), wrap_add(player.scroll_y, 374));
   if (left == cell_solid) player.blocked_left = 1;
   else if (player.jump_counter == 0) player.blocked_left = 0;
   else if (left != cell_ladder) player.blocked_left = 0;
 
-  const int32_t right = cell_at(player.scroll_x + 449, player.scroll_y + 374);
+  const int32_t right = cell_at(wrap_add(player.scroll_x, 449), wrap_add(player.scroll_y, 374));
   if (right == cell_solid) player.blocked_right = 1;
   else if (player.jump_counter == 0) player.blocked_right = 0;
   else if (right != cell_ladder) player.blocked_right = 0;
@@ -247,11 +248,12 @@ void apply_floor_and_gravity() {
     if (!(ladder_at(350, 374) && ladder_at(399, 374))) player.ladder_state = 0;
   } else if (ladder_at(350, 325) || ladder_at(399, 325)) {
     // Hanging on a ladder; only a dying player or a deadly fall sinks on.
-    if (player.death_state > 0 || player.deadly_fall == 1) player.scroll_y += 25;
+    if (player.death_state > 0 || player.deadly_fall == 1)
+      player.scroll_y = wrap_add(player.scroll_y, 25);
   } else {
     player.ladder_state = 0;
     if (player.passage_state == 0) {
-      player.scroll_y += 25;
+      player.scroll_y = wrap_add(player.scroll_y, 25);
       if (player.jump_counter == 0) {
         player.fall_time += 1;
         if (player.fall_time == 10)

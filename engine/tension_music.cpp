@@ -1,5 +1,6 @@
 #include "engine/tension_music.h"
 
+#include "engine/wrapping.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
 #include "shell/handover.h"
@@ -8,7 +9,8 @@ TensionMusic tension_music;
 
 namespace {
 void set_crossfade_volumes() {
-  set_sound_volume_percent(tension_music.level_music_sound, 100 - tension_music.tension_volume);
+  set_sound_volume_percent(tension_music.level_music_sound,
+                           wrap_sub(100, tension_music.tension_volume));
   set_sound_volume_percent(tension_music.tension_sound, tension_music.tension_volume);
 }
 }  // namespace
@@ -21,7 +23,7 @@ void update_tension_music() {
     m.music_state = 2;
   }
   if (m.music_state == 2 && m.tension_volume != 100) {
-    m.tension_volume += 1;
+    m.tension_volume = wrap_add(m.tension_volume, 1);
     set_crossfade_volumes();
   }
   if (m.music_state == 3) {
@@ -29,7 +31,7 @@ void update_tension_music() {
       m.music_state = 0;
       halt_sound(m.tension_sound);
     } else {
-      m.tension_volume -= 1;
+      m.tension_volume = wrap_sub(m.tension_volume, 1);
       set_crossfade_volumes();
     }
   }
@@ -46,7 +48,7 @@ void run_tension_music() {
   if (restore_now && !m.tension_playing && (m.music_state == 2 || m.music_state == 3)) {
     start_sound(m.tension_sound, 1);
     set_sound_volume_percent(m.tension_sound, m.tension_volume);
-    set_sound_volume_percent(m.level_music_sound, 100 - m.tension_volume);
+    set_sound_volume_percent(m.level_music_sound, wrap_sub(100, m.tension_volume));
     m.tension_playing = 1;
   }
   // A lever asking for the tension music while it plays lets it go on rising from

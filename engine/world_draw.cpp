@@ -4,6 +4,7 @@
 #include "engine/levers.h"
 #include "engine/play_state.h"
 #include "engine/tension_music.h"
+#include "engine/wrapping.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
 
@@ -27,8 +28,8 @@ void draw_cone(int32_t cone_x, int32_t row_y) {
   const int32_t alpha = random_upto(100);
   const int32_t dy = random_upto(5);
   const int32_t dx = random_upto(2);
-  draw_sprite_alpha(light_cone, cone_x + dx - player.scroll_x, row_y - 10 + dy - player.scroll_y,
-                    alpha);
+  draw_sprite_alpha(light_cone, wrap_sub(cone_x + dx, player.scroll_x),
+                    wrap_sub(row_y - 10 + dy, player.scroll_y), alpha);
 }
 
 void advance_ticker(const Ticker& ticker) {
@@ -54,7 +55,8 @@ void draw_ticker_group(const std::vector<LightingItem>& items, size_t first, siz
   for (size_t k = first; k < end; ++k) {
     const Ticker& ticker = std::get<Ticker>(items[k]);
     if (!ticker.text || !ticker.pos) continue;
-    draw_text_with_background(ticker.x - player.scroll_x, ticker.y - player.scroll_y,
+    draw_text_with_background(wrap_sub(ticker.x, player.scroll_x),
+                              wrap_sub(ticker.y, player.scroll_y),
                               text_slice(*ticker.text, *ticker.pos, ticker_window),
                               ticker.colour, pack_rgb(0, 0, 0));
   }
@@ -67,8 +69,8 @@ void draw_scenery() {
   const int32_t scroll_x = player.scroll_x;
   const int32_t scroll_y = player.scroll_y;
   for (const SceneryItem& item : level_scenery) {
-    const int32_t sx = item.x - scroll_x;
-    const int32_t sy = item.y - scroll_y;
+    const int32_t sx = wrap_sub(item.x, scroll_x);
+    const int32_t sy = wrap_sub(item.y, scroll_y);
     switch (item.kind) {
       case SceneryKind::fixed:
         draw_with_mode(item.picture, sx, sy, item.mode);
@@ -81,7 +83,7 @@ void draw_scenery() {
         break;
       case SceneryKind::clock:
         if (item.minutes) blit_sprite(*item.minutes, sx, sy);
-        if (item.seconds) blit_sprite(*item.seconds, sx + 30, sy);
+        if (item.seconds) blit_sprite(*item.seconds, wrap_add(sx, 30), sy);
         break;
     }
   }

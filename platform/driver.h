@@ -25,6 +25,9 @@ struct ScriptEvent {
 bool parse_script(const std::string& text, std::vector<ScriptEvent>& events,
                   std::string* error = nullptr);
 
+// The steps of the file operations that change the disk, as a test can make them fail.
+enum class FileStep { create, write, sync, close, rename, sync_folder, remove };
+
 struct ScriptedConfig {
   std::string data_dir = "data";          // the working folder
   std::string appdata_dir;                // the application-data folder ("" = unset)
@@ -35,6 +38,10 @@ struct ScriptedConfig {
   // Device initialisations that fail (1 graphics, 2 mouse, 3 keyboard, 4 audio,
   // 5 alpha sprites, 6 display); 0 = none.
   int failing_device = 0;
+  // Asked before each step that changes the disk, with the step and the host path it
+  // works on: answers the error number (ENOSPC, EIO, ...) the step fails with as a full
+  // or broken disk would fail it, or 0 to let it run. Empty: every step runs.
+  std::function<int(FileStep step, const std::string& host_path)> file_fault;
   // Trace: line N is written in present_frame call N and holds the state after
   // everything before that call; its "sounds" are the operations made since call N-1.
   // The last line is {"exit":0,"frame":F} with F the number of present_frame calls that

@@ -1,9 +1,18 @@
 // Numbered file slots, paths and the environment.
+//
+// Files are opened without blocking and kept only when they are regular files, so a
+// FIFO or a device where the game expects a file is a file that cannot be opened.
+// Writes go straight to the file descriptor: every write's result is known when it
+// returns, and finish_writing syncs the file before it reports success.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,12 +25,32 @@ std::string appdata_dir;
 
 namespace {
 constexpr int kSlots = 256;
-std::mutex file_mutex;
-std::array<FILE*, kSlots> slots{};
+constexpr mode_t kNewFileMode = 0666;   // narrowed by the umask
+constexpr int kUniqueNameTries = 100;
+constexpr char kUniqueMark[] = "XXXXXX";
+constexpr char kNameChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
-FILE* slot_file(int slot) {
-  if (slot < 0 || slot >= kSlots) return nullptr;
-  return slots[slot];
+struct Slot {
+  FILE* reader = nullptr;   // open for reading
+  int writer = -1;          // open for writing
+  bool write_failed = false;
+  std::string host;         // the writer's path, for the fault hook
+};
+
+std::mutex file_mutex;
+std::array<Slot, kSlots> slots{};
+
+bool valid_slot(int slot) { return slot >= 0 && slot < kSlots; }
+
+FILE* slot_reader(int slot) { return valid_slot(slot) ? slots[slot].reader : nullptr; }
+
+// A scripted run's stand-in for a failing disk: the error number the step fails with,
+// or 0. Sets errno like the failing call would.
+int injected_fault(driver::FileStep step, const std::string& host) {
+  if (mode != Mode::Scripted || !scripted_config || !scripted_config->file_fault) return 0;
+  const int error = scripted_config->file_fault(step, host);
+  if (error) errno = error;
+  return error;
 }
 
 bool is_directory(const std::string& host) {
@@ -29,10 +58,104 @@ bool is_directory(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool is_regular(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens host with flags, without waiting for a FIFO's other end or a device; keeps the
+// descriptor only when it is a regular file. -1 otherwise.
+int open_regular(const std::string& host, int flags, mode_t create_mode = 0) {
+  const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, create_mode);
+  if (fd < 0) return -1;
+  if (!is_regular(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
+FILE* open_regular_for_reading(const std::string& host) {
+  const int fd = open_regular(host, O_RDONLY);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
+
+// Closes whatever the slot holds (the caller holds file_mutex). False when closing a
+// writer failed.
+bool close_slot_locked(Slot& s) {
+  bool closed = true;
+  if (s.reader) std::fclose(s.reader);
+  if (s.writer >= 0) {
+    closed = injected_fault(driver::FileStep::close, s.host) == 0;
+    if (::close(s.writer) != 0) closed = false;   // the descriptor is gone either way
+  }
+  s = Slot{};
+  return closed;
+}
+
+void put_writer(int slot, int fd, const std::string& host) {
+  std::lock_guard<std::mutex> lock(file_mutex);
+  close_slot_locked(slots[slot]);
+  slots[slot].writer = fd;
+  slots[slot].host = host;
+}
+
+// Writes all of text to fd, going on after a partial write or a signal.
+bool write_all(int fd, const std::string& host, const Text& text) {
+  if (injected_fault(driver::FileStep::write, host)) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string folder_of(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+void sync_folder(const std::string& host_folder) {
+  if (injected_fault(driver::FileStep::sync_folder, host_folder)) return;
+  const int fd = ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Six characters for a unique name; they only need to differ between tries and between
+// processes, so the process id, a counter and the clock are mixed (splitmix64).
+std::string unique_mark() {
+  static std::atomic<uint64_t> counter{0};
+  uint64_t x = (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1) ^
+               static_cast<uint64_t>(
+                   std::chrono::steady_clock::now().time_since_epoch().count());
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  std::string mark;
+  for (size_t i = 0; i + 1 < sizeof kUniqueMark; ++i) {
+    mark.push_back(kNameChars[x % (sizeof kNameChars - 1)]);
+    x /= sizeof kNameChars - 1;
+  }
+  return mark;
+}
+
 // Reads one line: it ends at LF, CR, CR LF, a NUL byte or the end of the file.
 Text read_line(int slot) {
   std::lock_guard<std::mutex> lock(file_mutex);
-  FILE* f = slot_file(slot);
+  FILE* f = slot_reader(slot);
   Text line;
   if (!f) return line;
   for (;;) {
@@ -64,9 +187,7 @@ std::string host_path(const std::string& game_path) {
 
 bool read_whole_file(const std::string& game_path, std::vector<uint8_t>& out) {
   out.clear();
-  std::string host = host_path(game_path);
-  if (is_directory(host)) return false;
-  FILE* f = std::fopen(host.c_str(), "rb");
+  FILE* f = open_regular_for_reading(host_path(game_path));
   if (!f) return false;
   uint8_t buf[65536];
   size_t n;
@@ -78,10 +199,7 @@ bool read_whole_file(const std::string& game_path, std::vector<uint8_t>& out) {
 
 void close_all_files() {
   std::lock_guard<std::mutex> lock(file_mutex);
-  for (FILE*& f : slots) {
-    if (f) std::fclose(f);
-    f = nullptr;
-  }
+  for (Slot& s : slots) close_slot_locked(s);
 }
 
 }  // namespace plat
@@ -89,27 +207,51 @@ void close_all_files() {
 using namespace plat;
 
 int open_for_reading(int slot, const Text& path) {
-  if (slot < 0 || slot >= kSlots) return 0;
+  if (!valid_slot(slot)) return 0;
   close_file_slot(slot);
-  std::string host = host_path(path);
-  if (is_directory(host)) return 0;
-  FILE* f = std::fopen(host.c_str(), "rb");
+  FILE* f = open_regular_for_reading(host_path(path));
   if (!f) return 0;
   std::lock_guard<std::mutex> lock(file_mutex);
-  slots[slot] = f;
+  slots[slot].reader = f;
   return 1;
 }
 
 int create_for_writing(int slot, const Text& path) {
-  if (slot < 0 || slot >= kSlots) return 0;
+  if (!valid_slot(slot)) return 0;
   close_file_slot(slot);
-  std::string host = host_path(path);
-  if (is_directory(host)) return 0;
-  FILE* f = std::fopen(host.c_str(), "wb");
-  if (!f) return 0;
-  std::lock_guard<std::mutex> lock(file_mutex);
-  slots[slot] = f;
+  const std::string host = host_path(path);
+  if (injected_fault(driver::FileStep::create, host)) return 0;
+  const int fd = open_regular(host, O_WRONLY | O_CREAT, kNewFileMode);
+  if (fd < 0) return 0;
+  if (::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return 0;
+  }
+  put_writer(slot, fd, host);
   return 1;
+}
+
+Text create_unique_for_writing(int slot, const Text& pattern) {
+  const size_t mark = pattern.rfind(kUniqueMark);
+  if (!valid_slot(slot) || mark == Text::npos) return {};
+  close_file_slot(slot);
+  for (int attempt = 0; attempt < kUniqueNameTries; ++attempt) {
+    Text path = pattern;
+    path.replace(mark, sizeof kUniqueMark - 1, unique_mark());
+    const std::string host = host_path(path);
+    // O_EXCL: a name that is taken by anything (a file, a folder, a link) fails with
+    // EEXIST and the next name is tried; nothing that stands there is touched.
+    const int fd = injected_fault(driver::FileStep::create, host)
+                       ? -1
+                       : ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                kNewFileMode);
+    if (fd >= 0) {
+      put_writer(slot, fd, host);
+      return path;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
 }
 
 Text read_text_line(int slot) { return read_line(slot); }
@@ -117,7 +259,7 @@ Text read_byte_line(int slot) { return read_line(slot); }
 
 int at_end_of_file(int slot) {
   std::lock_guard<std::mutex> lock(file_mutex);
-  FILE* f = slot_file(slot);
+  FILE* f = slot_reader(slot);
   if (!f) return 1;
   int c = std::getc(f);
   if (c == EOF) return 1;
@@ -127,17 +269,30 @@ int at_end_of_file(int slot) {
 
 int write_text(int slot, const Text& text) {
   std::lock_guard<std::mutex> lock(file_mutex);
-  FILE* f = slot_file(slot);
-  if (!f) return 0;
+  if (!valid_slot(slot) || slots[slot].writer < 0) return 0;
+  Slot& s = slots[slot];
   if (text.empty()) return 1;
-  return std::fwrite(text.data(), 1, text.size(), f) == text.size() ? 1 : 0;
+  if (write_all(s.writer, s.host, text)) return 1;
+  s.write_failed = true;
+  return 0;
 }
 
 void close_file_slot(int slot) {
   std::lock_guard<std::mutex> lock(file_mutex);
-  if (slot < 0 || slot >= kSlots || !slots[slot]) return;
-  std::fclose(slots[slot]);
-  slots[slot] = nullptr;
+  if (valid_slot(slot)) close_slot_locked(slots[slot]);
+}
+
+int finish_writing(int slot) {
+  std::lock_guard<std::mutex> lock(file_mutex);
+  if (!valid_slot(slot)) return 0;
+  Slot& s = slots[slot];
+  if (s.writer < 0) {
+    close_slot_locked(s);
+    return 0;
+  }
+  bool ok = !s.write_failed;
+  if (ok) ok = injected_fault(driver::FileStep::sync, s.host) == 0 && ::fsync(s.writer) == 0;
+  return close_slot_locked(s) && ok ? 1 : 0;
 }
 
 int64_t query_file_size(const Text& path) {
@@ -155,11 +310,28 @@ int make_directory(const Text& path) {
 int remove_file(const Text& path) {
   std::string host = host_path(path);
   if (is_directory(host)) return 0;
+  if (injected_fault(driver::FileStep::remove, host)) return 0;
   return ::unlink(host.c_str()) == 0 ? 1 : 0;
 }
 
 int rename_file(const Text& from, const Text& to) {
-  return std::rename(host_path(from).c_str(), host_path(to).c_str()) == 0 ? 1 : 0;
+  const std::string host_to = host_path(to);
+  if (injected_fault(driver::FileStep::rename, host_to)) return 0;
+  if (std::rename(host_path(from).c_str(), host_to.c_str()) != 0) return 0;
+  sync_folder(folder_of(host_to));
+  return 1;
+}
+
+std::vector<Text> folder_entries(const Text& folder) {
+  std::vector<Text> names;
+  DIR* dir = ::opendir(strip_trailing_slashes(host_path(folder)).c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const Text name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 Text read_env_var(const Text& name) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- Types --------------------------------------------------------------------------
 using Text = std::string;   // Latin-1 bytes
@@ -126,20 +127,35 @@ int sound_loaded(int n);
 
 // ---- Files and environment ---------------------------------------------------------
 // Numbered file slots. Paths are written as the game names them (backslashes).
+// Only regular files are opened: a folder, a FIFO, a device or a socket at the path
+// fails at once (nothing waits for a writer or a device).
 int open_for_reading(int slot, const Text& path);    // 0 on failure
-int create_for_writing(int slot, const Text& path);  // 0 on failure
+int create_for_writing(int slot, const Text& path);  // 0 on failure; empties the file
+// Creates a file that did not exist, named pattern with its "XXXXXX" replaced by six
+// letters and digits, and opens it for writing. Answers the new file's path (as the
+// pattern is written), or the empty text on failure.
+Text create_unique_for_writing(int slot, const Text& pattern);
 // A line ends at LF, CR, CR LF, a NUL byte or the end of the file.
 Text read_text_line(int slot);
 Text read_byte_line(int slot);
 int at_end_of_file(int slot);
-int write_text(int slot, const Text& text);          // no line end added; 0 on failure
+// No line end added. The bytes reach the file at once; 0 on failure (a full disk).
+int write_text(int slot, const Text& text);
 void close_file_slot(int slot);
+// Syncs a slot open for writing to the disk and closes it: 1 only when every write
+// since it was opened, the sync and the close succeeded. The slot is closed in any case.
+int finish_writing(int slot);
 // Size in bytes; -1 when missing, -2 when a directory.
 int64_t query_file_size(const Text& path);
 int make_directory(const Text& path);   // one level; 0 on failure
 int remove_file(const Text& path);      // 0 on failure
-// Renames a file over another (both in one folder); 0 on failure.
+// Renames a file over another (both in one folder), then syncs that folder so the new
+// name survives a crash. 0 when the rename fails (a failed folder sync is not reported:
+// the rename has happened).
 int rename_file(const Text& from, const Text& to);
+// The names of a folder's entries ("." and ".." left out), in no fixed order; empty
+// when the folder cannot be read.
+std::vector<Text> folder_entries(const Text& folder);
 // Empty when unset. "appdata" answers the application-data folder.
 Text read_env_var(const Text& name);
 

@@ -8,8 +8,29 @@ constexpr int field_width = 10;
 
 Text save_folder() { return read_env_var("appdata") + "\\Quenlit\\Morvask\\"; }
 
-// The line is built in a file beside the save file and renamed over it.
-Text temporary_save_path() { return save_folder() + "Spielstand.tmp"; }
+// The line is built in a new file of its own beside the save file and renamed over it:
+// "Spielstand-" six letters or digits ".tmp". Earlier versions of the game built it in
+// "Spielstand.tmp".
+constexpr char temporary_prefix[] = "Spielstand-";
+constexpr char temporary_mark[] = "XXXXXX";
+constexpr char temporary_suffix[] = ".tmp";
+constexpr char old_temporary_name[] = "Spielstand.tmp";
+
+bool is_temporary_name(const Text& name) {
+  constexpr size_t prefix = sizeof temporary_prefix - 1;
+  constexpr size_t mark = sizeof temporary_mark - 1;
+  constexpr size_t suffix = sizeof temporary_suffix - 1;
+  if (name == old_temporary_name) return true;
+  return name.size() == prefix + mark + suffix && name.starts_with(temporary_prefix) &&
+         name.ends_with(temporary_suffix);
+}
+
+// What a write that was cut off (the program killed, the machine down) left behind.
+void remove_left_over_temporaries() {
+  const Text folder = save_folder();
+  for (const Text& name : folder_entries(folder))
+    if (is_temporary_name(name)) remove_file(folder + name);
+}
 
 // Ten decimal digits, zero-filled. Values are written as their low 32 bits read
 // unsigned: every value a level saves is non-negative and comes out as its plain
@@ -53,6 +74,7 @@ int32_t save_field_value(const Text& line, int k) {
 }
 
 void validate_save_file() {
+  remove_left_over_temporaries();
   Text line;
   if (!read_first_line(line)) return;
   uint32_t sum = 0;
@@ -67,11 +89,14 @@ void write_save_file(int32_t level, SaveFields fields) {
   Text line = field_text(static_cast<int32_t>(sum)) + field_text(level);
   for (int32_t* field : fields) line += field_text(*field);
 
-  const Text temporary = temporary_save_path();
-  if (!create_for_writing(save_file_slot, temporary)) return;
+  // The save file is only ever replaced whole, by a line that has reached the disk: a
+  // full disk, a failing write or a kill leaves the previous save as it was.
+  const Text temporary = create_unique_for_writing(
+      save_file_slot, save_folder() + temporary_prefix + temporary_mark + temporary_suffix);
+  if (temporary.empty()) return;
   const int written = write_text(save_file_slot, line);
-  close_file_slot(save_file_slot);
-  if (!written || !rename_file(temporary, save_file_path())) remove_file(temporary);
+  const int finished = finish_writing(save_file_slot);
+  if (!written || !finished || !rename_file(temporary, save_file_path())) remove_file(temporary);
 }
 
 void read_save_file(int32_t level, SaveFields fields) {

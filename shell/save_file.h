@@ -38,13 +38,18 @@ Text save_file_path();
 // True unless the path is missing; a folder at the path counts as existing.
 bool save_file_exists();
 
-// Start-up check: a file whose checksum does not match the sum of its other fields is
-// deleted. A file that cannot be opened is left alone.
+// Start-up check: removes the temporary files an interrupted write left in the save
+// folder; then a file whose checksum does not match the sum of its other fields is
+// deleted. A file that cannot be opened (missing, a folder, a FIFO or a device) is left
+// alone.
 void validate_save_file();
 
-// Writes the line for level with the current values of fields. The line goes to a
-// temporary file in the same folder first and is then renamed over the save file, so a
-// failed or interrupted write leaves the previous save as it was. Failures are ignored.
+// Writes the line for level with the current values of fields. The line goes to a new
+// temporary file of its own in the same folder, is synced to the disk and only then
+// renamed over the save file, so the save is always either the previous one or the new
+// one, whole: a full disk, a failed write or a kill leaves the previous save as it was
+// (and the temporary file is removed, at once or at the next start). Failures are
+// ignored.
 void write_save_file(int32_t level, SaveFields fields);
 
 // Reads the saved values into fields. A file that cannot be opened changes nothing. A

@@ -1,11 +1,18 @@
-// File slots, line reading, sizes, folders and the environment.
+// File slots, line reading, sizes, folders and the environment; special files, unique
+// names and writes that must reach the disk.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <set>
 
 #include "helpers.h"
 #include "platform/platform.h"
+#include "tests/common/child_process.h"
 
 namespace {
 
@@ -81,6 +88,106 @@ TEST(FileSlots, WriteThenReadBack) {
   EXPECT_EQ(read_text_line(2), "00000000420000000001");
   EXPECT_EQ(at_end_of_file(2), 1);
   close_file_slot(2);
+}
+
+TEST(FileSlots, OnlyRegularFilesOpenAndNothingWaits) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir.file("fifo"), dir.file("link-to-fifo"));
+  std::filesystem::create_symlink("/dev/null", dir.file("link-to-device"));
+  dir.write("plain", "12");
+  std::filesystem::create_symlink(dir.file("plain"), dir.file("link-to-plain"));
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  const Case cases[] = {{"fifo", false}, {"link-to-fifo", false}, {"link-to-device", false},
+                        {"plain", true}, {"link-to-plain", true}};
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    // A FIFO without a writer (or a reader) would block an ordinary open for ever.
+    const auto outcome = test_child::run_in_child([&] {
+      std::vector<uint8_t> bytes;
+      const bool read = open_for_reading(1, path) == 1;
+      close_file_slot(1);
+      const bool whole = plat::read_whole_file(path, bytes);
+      const bool created = create_for_writing(2, path) == 1;
+      close_file_slot(2);
+      return read == c.opens && whole == c.opens && created == c.opens;
+    });
+    EXPECT_EQ(outcome, test_child::Outcome::passed) << c.name;
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir.file("plain")), 0u);   // emptied by the create
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+}
+
+TEST(FileSlots, UniqueFilesAreNewAndLeaveTakenNamesAlone) {
+  test::TempDir dir;
+  const std::string pattern = game_path(dir.file("save-XXXXXX.tmp"));
+  std::set<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string path = create_unique_for_writing(4, pattern);
+    ASSERT_EQ(path.size(), pattern.size());
+    EXPECT_EQ(path.substr(0, path.size() - 10), pattern.substr(0, pattern.size() - 10));
+    EXPECT_EQ(path.substr(path.size() - 4), ".tmp");
+    EXPECT_EQ(write_text(4, "x"), 1);
+    EXPECT_EQ(finish_writing(4), 1);
+    names.insert(path);
+  }
+  EXPECT_EQ(names.size(), 20u);
+  for (const std::string& path : names) EXPECT_EQ(query_file_size(path), 1) << path;
+
+  EXPECT_EQ(create_unique_for_writing(4, game_path(dir.file("no-mark.tmp"))), "");
+  EXPECT_EQ(create_unique_for_writing(4, game_path(dir.file("missing\\x-XXXXXX"))), "");
+  EXPECT_EQ(create_unique_for_writing(-1, pattern), "");
+}
+
+TEST(FileSlots, FinishingAWriteReportsEveryFailureSinceTheOpen) {
+  struct Case {
+    const char* name;
+    std::optional<driver::FileStep> failing;
+    int writes_ok;     // write_text's answer
+    int finished;      // finish_writing's answer
+  };
+  const Case cases[] = {
+      {"nothing fails", std::nullopt, 1, 1},
+      {"the disk is full", driver::FileStep::write, 0, 0},
+      {"the sync fails", driver::FileStep::sync, 1, 0},
+      {"the close fails", driver::FileStep::close, 1, 0},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    static std::string path;
+    static int wrote = -1, finished = -1, after = -1;
+    path = dir.file("out");
+    driver::ScriptedConfig config;
+    config.file_fault = [&](driver::FileStep step, const std::string&) {
+      return step == c.failing ? ENOSPC : 0;
+    };
+    driver::run_scripted(config, [] {
+      create_for_writing(5, path);
+      wrote = write_text(5, "0000000042");
+      write_text(5, "0000000001");
+      finished = finish_writing(5);
+      after = write_text(5, "x");   // the slot is closed
+    });
+    EXPECT_EQ(wrote, c.writes_ok) << c.name;
+    EXPECT_EQ(finished, c.finished) << c.name;
+    EXPECT_EQ(after, 0) << c.name;
+  }
+  EXPECT_EQ(finish_writing(5), 0);   // not open
+}
+
+TEST(Folders, EntriesOfAFolder) {
+  test::TempDir dir;
+  dir.write("a", "");
+  dir.write("b.tmp", "");
+  std::filesystem::create_directories(dir.file("sub"));
+  std::vector<std::string> names = folder_entries(game_path(dir.str()) + "\\");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b.tmp", "sub"}));
+  EXPECT_TRUE(folder_entries(dir.file("missing")).empty());
+  EXPECT_TRUE(folder_entries(dir.file("a")).empty());
 }
 
 TEST(QueryFileSize, MissingFolderAndSizes) {

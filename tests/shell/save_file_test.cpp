@@ -1,12 +1,18 @@
 // The save file: its line format, the start-up validation, the readers and the
-// crash-safe writer.
+// crash-safe writer (a full disk, a taken temporary name, a kill during the write), and
+// special files where the save should be.
 #include "shell/save_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support.h"
+#include "tests/common/child_process.h"
 
 namespace {
 
@@ -26,12 +32,41 @@ std::string line_for(uint32_t level, const std::vector<uint32_t>& values) {
   return line;
 }
 
+using driver::FileStep;
+
 class SaveFileTest : public ::testing::Test {
  protected:
   TempDir appdata;
   fs::path file() const { return save_path(appdata.path()); }
-  void SetUp() override { fs::create_directories(file().parent_path()); }
+  fs::path folder() const { return file().parent_path(); }
+  void SetUp() override { fs::create_directories(folder()); }
+
+  // The names in the save folder besides the save file, sorted.
+  std::vector<std::string> other_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder()))
+      if (entry.path() != file()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // write_save_file(level, {value}) with the disk failing as fault says.
+  void write_one(int32_t level, int32_t value,
+                 decltype(driver::ScriptedConfig::file_fault) fault = {}) {
+    int32_t x = value;
+    int32_t* const fields[] = {&x};
+    const auto result =
+        run_in_game(appdata.path(), [&] { write_save_file(level, fields); }, {}, std::move(fault));
+    EXPECT_EQ(result.exit_code, 0);
+  }
+
+  void start_up() { run_in_game(appdata.path(), [] { validate_save_file(); }); }
 };
+
+// A fault hook that fails every try of one step with error.
+auto failing(FileStep failing_step, int error) {
+  return [=](FileStep step, const std::string&) { return step == failing_step ? error : 0; };
+}
 
 TEST_F(SaveFileTest, WriteGivesTheLineOfTenCharacterFieldsWithItsChecksum) {
   int32_t values[29];
@@ -51,7 +86,7 @@ TEST_F(SaveFileTest, WriteGivesTheLineOfTenCharacterFieldsWithItsChecksum) {
   const std::string line = read_bytes(file());
   EXPECT_EQ(line.size(), 310u);
   EXPECT_EQ(line, line_for(1, expected));
-  EXPECT_FALSE(fs::exists(file().parent_path() / "Spielstand.tmp"));
+  EXPECT_TRUE(other_entries().empty());
 
   // The start-up validation accepts what the writer wrote.
   run_in_game(appdata.path(), [] { validate_save_file(); });
@@ -81,16 +116,168 @@ TEST_F(SaveFileTest, ANewWriteReplacesALongerOldLineCompletely) {
   EXPECT_EQ(read_bytes(file()), line_for(2, {11}));
 }
 
-TEST_F(SaveFileTest, AWriteThatCannotCompleteLeavesThePreviousSave) {
+TEST_F(SaveFileTest, AFailingDiskLeavesThePreviousSaveAndNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    FileStep step;
+    int error;
+    bool new_save_stands;
+  };
+  const Case cases[] = {
+      {"no room for the temporary file", FileStep::create, ENOSPC, false},
+      {"the disk fills while the line is written", FileStep::write, ENOSPC, false},
+      {"the sync to the disk fails", FileStep::sync, EIO, false},
+      {"the close reports a lost write", FileStep::close, EIO, false},
+      {"the rename fails", FileStep::rename, EIO, false},
+      {"the folder sync fails after the rename", FileStep::sync_folder, EIO, true},
+  };
   const std::string old_line = line_for(2, {1, 2, 3});
+  for (const Case& c : cases) {
+    write_bytes(file(), old_line);
+    write_one(2, 5, failing(c.step, c.error));
+    EXPECT_EQ(read_bytes(file()), c.new_save_stands ? line_for(2, {5}) : old_line) << c.name;
+    EXPECT_TRUE(other_entries().empty()) << c.name;
+    // The disk has room again: the next save is written and passes the start-up check.
+    write_one(2, 6);
+    start_up();
+    EXPECT_EQ(read_bytes(file()), line_for(2, {6})) << c.name;
+  }
+}
+
+TEST_F(SaveFileTest, ATemporaryFileThatCannotBeRemovedGoesAtTheNextStart) {
+  const std::string old_line = line_for(1, {7});
   write_bytes(file(), old_line);
-  // Something that cannot be written stands where the new line would be built.
-  fs::create_directories(file().parent_path() / "Spielstand.tmp");
-  int32_t x = 5;
-  int32_t* const fields[] = {&x};
-  const auto result = run_in_game(appdata.path(), [&] { write_save_file(2, fields); });
-  EXPECT_EQ(result.exit_code, 0);
+  write_one(1, 8, [](FileStep step, const std::string&) {
+    return step == FileStep::write ? ENOSPC : step == FileStep::remove ? EIO : 0;
+  });
   EXPECT_EQ(read_bytes(file()), old_line);
+  ASSERT_EQ(other_entries().size(), 1u);
+  start_up();
+  EXPECT_TRUE(other_entries().empty());
+  EXPECT_EQ(read_bytes(file()), old_line);
+}
+
+TEST_F(SaveFileTest, ATakenTemporaryNameDoesNotStopTheSave) {
+  // The fixed name of earlier versions is a folder, and the first names tried are taken.
+  fs::create_directories(folder() / "Spielstand.tmp");
+  int taken = 3;
+  write_one(2, 5, [&](FileStep step, const std::string&) {
+    return step == FileStep::create && taken-- > 0 ? EEXIST : 0;
+  });
+  EXPECT_EQ(read_bytes(file()), line_for(2, {5}));
+  EXPECT_EQ(other_entries(), std::vector<std::string>{"Spielstand.tmp"});
+
+  // With every name taken the save stays as it was.
+  write_one(2, 6, failing(FileStep::create, EEXIST));
+  EXPECT_EQ(read_bytes(file()), line_for(2, {5}));
+}
+
+TEST_F(SaveFileTest, TheStartUpRemovesOnlyLeftOverTemporaryFiles) {
+  const std::string good = line_for(1, {800, 1575});
+  write_bytes(file(), good);
+  for (const char* name : {"Spielstand.tmp", "Spielstand-a1b2c3.tmp", "Spielstand-zzzzzz.tmp"})
+    write_bytes(folder() / name, "0000000");
+  const std::vector<std::string> kept = {"Notizen.txt", "Spielstand-1.tmp", "Spielstand-abcdef.bak",
+                                         "Spielstand-folder.tmp"};
+  for (const std::string& name : kept) write_bytes(folder() / name, "x");
+  fs::remove(folder() / "Spielstand-folder.tmp");
+  fs::create_directories(folder() / "Spielstand-folder.tmp");
+  start_up();
+  EXPECT_EQ(other_entries(), kept);
+  EXPECT_EQ(read_bytes(file()), good);
+}
+
+TEST_F(SaveFileTest, AKillDuringASaveLeavesTheOldOrTheNewSaveWhole) {
+  // A child writes saves of 29 equal values 1, 2, 3, ... as fast as it can and is killed
+  // at a different moment each time; the file must then hold one of those lines whole.
+  constexpr int kills = 40;
+  constexpr int field_count = 29;
+  auto line_of = [](uint32_t k) { return line_for(1, std::vector<uint32_t>(field_count, k)); };
+  int cut_in_the_middle = 0;
+  uint32_t last_seen = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    write_bytes(file(), line_of(last_seen));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    test_child::Child writer([&] {
+      ::close(ready[0]);
+      run_in_game(appdata.path(), [&] {
+        int32_t values[field_count];
+        std::vector<int32_t*> refs;
+        for (int32_t& v : values) refs.push_back(&v);
+        ::write(ready[1], "r", 1);
+        for (int32_t k = static_cast<int32_t>(last_seen) + 1;; ++k) {
+          std::fill(std::begin(values), std::end(values), k);
+          write_save_file(1, refs);
+        }
+      });
+      return false;
+    });
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + 173 * kill));
+    writer.kill_now();
+
+    const std::string line = read_bytes(file());
+    const uint32_t k = static_cast<uint32_t>(save_field_value(line, 2 + field_count));
+    EXPECT_EQ(line, line_of(k)) << "kill " << kill;
+    EXPECT_GE(k, last_seen) << "kill " << kill;
+    last_seen = k;
+    if (!other_entries().empty()) ++cut_in_the_middle;
+    start_up();
+    EXPECT_TRUE(other_entries().empty()) << "kill " << kill;
+    EXPECT_EQ(read_bytes(file()), line) << "kill " << kill;
+  }
+  RecordProperty("kills_during_a_write", cut_in_the_middle);
+  RecordProperty("saves_written", static_cast<int>(last_seen));
+}
+
+TEST_F(SaveFileTest, ASpecialFileAtTheSavePathIsASaveThatCannotBeOpened) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }},
+      {"a link to a FIFO",
+       [](const fs::path& p) {
+         ::mkfifo((p.string() + ".fifo").c_str(), 0644);
+         fs::create_symlink(p.filename().string() + ".fifo", p);
+       }},
+      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    c.make(file());
+    const fs::file_type type = fs::status(file()).type();
+    // Nothing waits for a writer that never comes: each reader answers at once, as for a
+    // save that cannot be opened, and the start-up leaves the file alone.
+    const auto outcome = test_child::run_in_child([&] {
+      int32_t level = -1;
+      int32_t a = 17;
+      bool exists = false;
+      int32_t* const fields[] = {&a};
+      run_in_game(appdata.path(), [&] {
+        validate_save_file();
+        level = saved_level();
+        read_save_file(1, fields);
+        exists = save_file_exists();
+      });
+      return level == 0 && a == 17 && exists;
+    });
+    EXPECT_EQ(outcome, test_child::Outcome::passed) << c.name;
+    EXPECT_EQ(fs::status(file()).type(), type) << c.name;
+    // A save replaces it with a plain file.
+    write_one(1, 9);
+    if (!fs::is_regular_file(fs::symlink_status(file()))) {
+      ADD_FAILURE() << c.name << ": the save did not replace it";
+      continue;
+    }
+    EXPECT_EQ(read_bytes(file()), line_for(1, {9})) << c.name;
+  }
 }
 
 TEST_F(SaveFileTest, AWriteIntoAMissingFolderIsIgnored) {

@@ -136,8 +136,10 @@ driver::RunResult run_game(const IntegrityExpectation* expectation, driver::Scri
 }
 
 driver::RunResult run_in_game(const fs::path& appdata, std::function<void()> body,
-                              const fs::path& data_dir) {
+                              const fs::path& data_dir,
+                              decltype(driver::ScriptedConfig::file_fault) file_fault) {
   driver::ScriptedConfig config;
+  config.file_fault = std::move(file_fault);
   config.data_dir = data_dir.empty() ? appdata.string() : data_dir.string();
   config.appdata_dir = appdata.string();
   config.max_frames = 10;

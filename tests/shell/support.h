@@ -66,9 +66,10 @@ driver::RunResult run_game(const IntegrityExpectation* expectation, driver::Scri
                            std::function<bool(int64_t)> on_frame = {});
 
 // Runs body inside a scripted run (so the platform's files and environment work), then
-// ends the run. The body may end the program itself.
+// ends the run. The body may end the program itself. file_fault as in the driver.
 driver::RunResult run_in_game(const fs::path& appdata, std::function<void()> body,
-                              const fs::path& data_dir = {});
+                              const fs::path& data_dir = {},
+                              decltype(driver::ScriptedConfig::file_fault) file_fault = {});
 
 driver::ScriptedConfig config_for(const FixtureData& data, const fs::path& appdata);
 
