@@ -4,6 +4,7 @@
 #include "platform/trace.h"
 #include "shell/handover.h"
 #include "shell/screen_list.h"
+#include "shell/shell_state.h"
 
 namespace {
 ScreenFn next_screen = nullptr;
@@ -20,9 +21,9 @@ void run_level_placeholder() {
   while (!screen_handed_over()) {
     present_frame();
     fill_screen(0);
-    begin_text_drawing(back_buffer_drawing_target());
+    begin_text_drawing();
     set_text_drawing_mode(1);
-    use_font(3);
+    use_font(font::menu_labels);
     draw_text_plain(330, 290, "Level " + format_decimal(placeholder_level), pack_rgb(255, 255, 255));
     end_text_drawing();
     poll_keyboard();

@@ -14,6 +14,10 @@ namespace {
 
 using namespace shell_test;
 
+const LogoIntroState& intro = logo_intro_state;
+const DiaryPageState& diary = diary_page_state;
+const CreditsState& credits = credits_state;
+
 // Level 1's start for these tests: it notes how it was entered and goes on to the
 // closing diary page, as the end of level 4 would.
 int32_t continue_seen_by_level_1 = -1;
@@ -89,8 +93,8 @@ TEST_F(StoryTest, TheLogoIntroFollowsItsTimelineAndHandsOverAtFrame420) {
   bool dark_letters = true, lit_letter = false;
   travel(run_logo_intro, [&](int64_t j) {
     if (current_screen() == run_logo_intro) {
-      IntroState s{logo_size, logo_alpha, intro_frame, {}};
-      std::copy(letter_brightness, letter_brightness + 7, s.letters);
+      IntroState s{intro.logo_size, intro.logo_alpha, intro.intro_frame, {}};
+      std::copy(intro.letter_brightness, intro.letter_brightness + maker_letter_count, s.letters);
       states.push_back(s);
       if (j == 1) jingle_started = previous_frame_sound("start 4 once");
       if (j == 51) {  // frame 50: no letter has begun
@@ -184,8 +188,9 @@ struct DiaryState {
 
 std::vector<DiaryState>* diary_record = nullptr;
 bool record_diary_frame() {
-  diary_record->push_back({shown_length[0], diary_overlay_alpha, diary_done, diary_music_volume,
-                           diary_line, driver::scripted_sound_log()});
+  diary_record->push_back({diary.shown_length[0], diary.diary_overlay_alpha, diary.diary_done,
+                           diary.diary_music_volume, diary.diary_line,
+                           driver::scripted_sound_log()});
   return true;
 }
 
@@ -294,9 +299,9 @@ TEST_F(StoryTest, TheClosingPageShowsOnlyItsEightLinesAndLeadsToTheCredits) {
       return false;
     }
     for (int i = 8; i < 18; ++i)
-      if (shown_length[i] != 0) only_eight = false;
-    if (diary_line > 8) only_eight = false;
-    if (diary_done == 1 && !checked_blank) {
+      if (diary.shown_length[i] != 0) only_eight = false;
+    if (diary.diary_line > 8) only_eight = false;
+    if (diary.diary_done == 1 && !checked_blank) {
       // The page as typed to its end: nothing below the eighth line.
       checked_blank = true;
       lower_page_blank = true;
@@ -339,7 +344,7 @@ TEST_F(StoryTest, TheCreditsShowTwentyPicturesThenTheTextAndReturnToTheMenu) {
       menu_music = previous_frame_sound("start 1 loop");
       return false;
     }
-    states.push_back({credits_phase, credits_fade_alpha, credits_picture});
+    states.push_back({credits.credits_phase, credits.credits_fade_alpha, credits.credits_picture});
     // A frame whose overlay was drawn at 0 shows its picture untouched, texts covered.
     if (j >= 1 && states[j].fade == 0 && states[j - 1].phase == 1) {
       const uint32_t expected = credits_rgb(states[j - 1].picture);
