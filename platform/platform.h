@@ -37,8 +37,6 @@ int init_mouse_input();
 int init_keyboard_input();
 int init_audio();
 int init_alpha_sprites();
-void register_png_decoder();
-void enable_ogg_decoding();
 // Title, text, error icon, one OK button. Returns when the box is closed.
 void show_error_box(const Text& title, const Text& text);
 
