@@ -61,7 +61,7 @@ void frame_entry() {
       else blit_sprite(it.picture, it.x - scroll_x, it.y - scroll_y);
     }
     begin_alpha_pass();
-    set_alpha_blend_factors(5, 2);
+    set_alpha_blend_factors(blend_source_alpha, blend_one);
     for (const auto& [x, y] : lights) draw_sprite_alpha(376, x + random_upto(15), y, 255);
     end_alpha_pass();
     begin_text_drawing(back_buffer_drawing_target());
@@ -127,7 +127,7 @@ void lighting_entry() {
     draw_sprite_alpha(34, 0, 0, 150);
     end_alpha_pass();
     begin_alpha_pass();
-    set_alpha_blend_factors(5, 2);
+    set_alpha_blend_factors(blend_source_alpha, blend_one);
     for (const auto& [x, y] : cones)
       draw_sprite_alpha(376, x + random_upto(2), y + random_upto(5), random_upto(100));
     end_alpha_pass();

@@ -73,7 +73,10 @@ int make_alpha_sprite(int n);
 void resize_alpha_sprite(int n, int width, int height);
 // Starts an alpha pass with normal blending (source alpha, inverse source alpha).
 void begin_alpha_pass();
-// (5, 2) selects additive blending (source alpha, one) until the next begin_alpha_pass.
+// Blend factors: (blend_source_alpha, blend_one) is additive blending,
+// (blend_source_alpha, blend_inverse_source_alpha) the normal one.
+enum BlendFactor : int { blend_one = 2, blend_source_alpha = 5, blend_inverse_source_alpha = 6 };
+// Selects the blending of the alpha draws until the next begin_alpha_pass.
 void set_alpha_blend_factors(int source, int destination);
 // Draws alpha sprite n at (x, y) with opacity 0..255; key colour pixels stay transparent.
 void draw_sprite_alpha(int n, int x, int y, int opacity);

@@ -31,7 +31,7 @@ void drawing_entry() {
   blit_sprite(10, -15, -5);         // clipped at the left and top edges
   blit_sprite_keyed(11, 100, 100);  // over the red block: key pixels leave it red
   begin_alpha_pass();
-  set_alpha_blend_factors(5, 2);    // additive
+  set_alpha_blend_factors(blend_source_alpha, blend_one);
   draw_sprite_alpha(12, 300, 300, 255);
   draw_sprite_alpha(12, 302, 302, 128);   // overlaps the first: adds again
   end_alpha_pass();
@@ -122,7 +122,7 @@ void offscreen_entry() {
     blit_sprite_keyed(10, x, y);
     begin_alpha_pass();
     draw_sprite_alpha(10, x, y, 255);
-    set_alpha_blend_factors(5, 2);
+    set_alpha_blend_factors(blend_source_alpha, blend_one);
     draw_sprite_alpha(10, x, y, 255);
     end_alpha_pass();
     begin_text_drawing(back_buffer_drawing_target());
