@@ -8,7 +8,6 @@
 
 namespace {
 ScreenFn next_screen = nullptr;
-ScreenFn running_screen = nullptr;
 bool handed_over = false;
 ScreenFn level_starts[5] = {};
 
@@ -46,13 +45,10 @@ void hand_over(ScreenFn next) {
 
 bool screen_handed_over() { return handed_over; }
 
-ScreenFn current_screen() { return running_screen; }
-
 void run_screens(ScreenFn first) {
   next_screen = first;
   for (;;) {
     ScreenFn current = next_screen;
-    running_screen = current;
     handed_over = false;
     if (current) current();
   }

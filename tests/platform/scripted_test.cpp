@@ -322,7 +322,7 @@ TEST(ScriptedTrace, LinePerFrameThenTheExit) {
   driver::ScriptedConfig config;
   config.trace_path = dir.file("trace.jsonl");
   driver::RunResult r = driver::run_scripted(config, trace_entry);
-  trace_forget("");
+  driver::forget_trace_fields("");
   EXPECT_TRUE(r.ended_by_program);
   EXPECT_EQ(r.exit_code, 0);
   const std::vector<std::string> want = {
@@ -350,7 +350,7 @@ TEST(ScriptedTrace, FieldsLimitTheLineAndFramesStopTheRun) {
   config.max_frames = 2;
   config.shots = {{2, dir.file("last.png")}, {9, dir.file("never.png")}};
   driver::RunResult r = driver::run_scripted(config, trace_entry);
-  trace_forget("");
+  driver::forget_trace_fields("");
   EXPECT_FALSE(r.ended_by_program);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.frames, 2);
@@ -372,10 +372,10 @@ TEST(TraceRegistry, ReplaceAndForget) {
   trace_int("lvl_a", &c);   // replaces, keeps its place
   EXPECT_EQ(plat::trace_line(0, {}, {}),
             R"({"frame":0,"screen":"startup","level":0,"lvl_a":3,"lvl_b":2,"other":3,"sounds":[]})");
-  trace_forget("lvl_");
+  driver::forget_trace_fields("lvl_");
   EXPECT_EQ(plat::trace_line(5, {}, {"halt 3"}),
             R"({"frame":5,"screen":"startup","level":0,"other":3,"sounds":["halt 3"]})");
-  trace_forget("");
+  driver::forget_trace_fields("");
 }
 
 // The device chain fails where the configuration says, and message boxes are kept.

@@ -132,7 +132,7 @@ TEST_F(MenuTest, ASaveThatNamesNoLevelBringsTheMenuBackSoThePlayerCanChooseAgain
       if (click < 0 && previous_frame_sound("start 3 once")) click = n - 1;
       if (click < 0) return true;
       const int64_t k = n - click;
-      if (k <= 256 && current_screen() != run_main_menu) left_early = true;
+      if (k <= 256 && driver::screen_name() != "main_menu") left_early = true;
       // The choice is carried out in the click's 256th frame.
       if (k == 256) {
         music_again = previous_frame_sound("start 1 loop");
@@ -146,7 +146,7 @@ TEST_F(MenuTest, ASaveThatNamesNoLevelBringsTheMenuBackSoThePlayerCanChooseAgain
       }
       if (k == 272) hold_button(false);
       if (k == 271 + 256 + 1) {
-        intro_after_second_choice = current_screen() == run_logo_intro;
+        intro_after_second_choice = driver::screen_name() == "logo_intro";
         return false;
       }
       return true;
@@ -220,9 +220,9 @@ TEST_F(MenuTest, WhileFadingClicksAndEscapeAreIgnoredButTheHighlightFollows) {
           red(pixel(probe_x, probe_y(2))) > red(pixel(probe_x, probe_y(1)));
       hold_button(false);
     }
-    if (k == 255) menu_until_255 = current_screen() == run_main_menu;
+    if (k == 255) menu_until_255 = driver::screen_name() == "main_menu";
     if (k == 256) {
-      intro_after_256 = current_screen() == run_logo_intro;
+      intro_after_256 = driver::screen_name() == "logo_intro";
       // The first frame the next screen presents is the menu under the full overlay.
       black_first_frame = pixel(400, 350) == 0x010101 && pixel(10, 10) == 0x010101 &&
                           pixel(probe_x, probe_y(2)) == 0x010101;
@@ -267,8 +267,8 @@ struct RoundTrips {
   std::function<void(int64_t)> watch;
 
   bool operator()(int64_t n) {
-    ScreenFn screen = current_screen();
-    if (screen == run_main_menu) {
+    const std::string screen = driver::screen_name();
+    if (screen == "main_menu") {
       if (watch) watch(n);
       escape_at = -1;
       if (menu.menu_choice_pending == 0 && !pressed) {
