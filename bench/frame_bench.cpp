@@ -64,7 +64,7 @@ void frame_entry() {
     set_alpha_blend_factors(blend_source_alpha, blend_one);
     for (const auto& [x, y] : lights) draw_sprite_alpha(376, x + random_upto(15), y, 255);
     end_alpha_pass();
-    begin_text_drawing(back_buffer_drawing_target());
+    begin_text_drawing();
     use_font(10);
     draw_text_with_background(100, 40, text_slice(ticker, pos, 20), pack_rgb(255, 200, 0), 0);
     draw_text_with_background(500, 40, text_slice(ticker, 1, 20), pack_rgb(0, 255, 0), 0);

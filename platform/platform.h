@@ -87,10 +87,8 @@ void end_alpha_pass();
 // converted at 96 dpi. 0 on failure.
 int load_font_face(int n, const Text& face, int points, int bold, int italic);
 Colour pack_rgb(int r, int g, int b);
-// The back buffer as a text-drawing target (handed to begin_text_drawing).
-int back_buffer_drawing_target();
-// Starts text drawing: default font, black text, opaque background.
-void begin_text_drawing(int target = 0);
+// Starts text drawing into the back buffer: default font, black text, opaque background.
+void begin_text_drawing();
 // Non-zero transparent: no background until end_text_drawing.
 void set_text_drawing_mode(int transparent);
 void use_font(int n);

@@ -43,7 +43,7 @@ void drawing_entry() {
   resize_alpha_sprite(13, 0, 0);
   draw_sprite_alpha(13, 420, 420, 255);   // 0 x 0 draws nothing
   end_alpha_pass();
-  begin_text_drawing(back_buffer_drawing_target());
+  begin_text_drawing();
   use_font(3);
   draw_text_with_background(50, 500, "MMMM", pack_rgb(255, 255, 255), pack_rgb(0, 0, 255));
   end_text_drawing();
@@ -125,7 +125,7 @@ void offscreen_entry() {
     set_alpha_blend_factors(blend_source_alpha, blend_one);
     draw_sprite_alpha(10, x, y, 255);
     end_alpha_pass();
-    begin_text_drawing(back_buffer_drawing_target());
+    begin_text_drawing();
     use_font(3);
     draw_text_with_background(x, y, "Neues Spiel", pack_rgb(255, 255, 255), pack_rgb(0, 0, 255));
     end_text_drawing();
@@ -152,7 +152,7 @@ void text_entry() {
   for (int f = 0; f < 4; ++f) {
     present_frame();
     fill_screen(0);
-    begin_text_drawing(back_buffer_drawing_target());
+    begin_text_drawing();
     set_text_drawing_mode(1);
     use_font(7);
     draw_text_plain(10, 10, "Tagebuch: Gr\xFC\xDF" "e", pack_rgb(255, 255, 255));
@@ -202,7 +202,7 @@ void metrics_entry() {
   load_font_face(1, "", 8, 0, 0);
   present_frame();
   fill_screen(0);
-  begin_text_drawing(back_buffer_drawing_target());
+  begin_text_drawing();
   use_font(10);
   draw_text_with_background(0, 10, "iiiiiiiiii", 0, pack_rgb(0, 0, 255));
   draw_text_with_background(0, 40, "MMMMMMMMMM", 0, pack_rgb(0, 0, 255));
