@@ -138,7 +138,3 @@ void update_doors() {
     }
   }
 }
-
-// The passage fields are PlayerState and LevelSession fields, which the play state
-// registers with the rest of those records.
-void trace_door_fields() {}

@@ -2,10 +2,8 @@
 
 #include <atomic>
 
-#include "engine/doors.h"
 #include "engine/hazards.h"
 #include "engine/level_grid.h"
-#include "engine/levers.h"
 #include "engine/play_loop.h"
 #include "engine/world_draw.h"
 #include "platform/trace.h"
@@ -31,8 +29,6 @@ void set_key_colours(const AssetManifest& assets, KeyColourTime time, int32_t ju
 
 void register_trace_fields(const LevelDefinition& definition) {
   trace_play_state_fields();
-  trace_door_fields();
-  trace_lever_fields();
   trace_hazard_fields();
   trace_world_fields();
 }

@@ -125,7 +125,3 @@ int32_t lever_picture(int32_t lever_id) {
   const int32_t* entry = lever_picture_entry(lever_id);
   return entry ? *entry : 0;
 }
-
-// The pull fields and the lever pictures are PlayerState and LevelSession fields, which
-// the play state registers with the rest of those records.
-void trace_lever_fields() {}
