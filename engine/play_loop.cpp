@@ -8,6 +8,7 @@
 #include "engine/world_draw.h"
 #include "platform/trace.h"
 #include "shell/asset_numbers.h"
+#include "shell/game.h"
 #include "shell/handover.h"
 #include "shell/save_file.h"
 #include "shell/screen_list.h"
@@ -37,8 +38,8 @@ bool level_ended() {
 
 void run_play_loop(const LevelDefinition& definition) {
   // Entered from the level start, which made the level current; a play started on its
-  // own gets its scenery and lighting expanded here.
-  if (current_level != &definition) make_current_level(definition);
+  // own gets its scenery and lighting expanded here (bad data ends it as at a level start).
+  if (current_level != &definition && !make_current_level(definition).empty()) end_program();
   trace_screen("play", definition.level_number);
   fill_screen(0);
   frame_requests = FrameRequests{};

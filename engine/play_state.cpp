@@ -90,7 +90,7 @@ int32_t AssetManifest::picture_count() const {
 
 std::vector<int32_t*> level_save_fields;
 
-void make_current_level(const LevelDefinition& definition) {
+std::string make_current_level(const LevelDefinition& definition) {
   current_level = &definition;
   level_save_fields = save_fields_of(definition.variables);
   const VariableBinder bind = [&definition](std::string_view name, int32_t index) {
@@ -99,16 +99,24 @@ void make_current_level(const LevelDefinition& definition) {
   const TextBinder bind_text = [&definition](std::string_view name) {
     return find_level_text(definition.texts, name);
   };
+  level_lighting.clear();
   if (definition.scenery_runs) {
-    level_scenery = expand_scenery(definition.scenery_runs(), bind);
+    Checked<std::vector<SceneryItem>> expanded = expand_scenery(definition.scenery_runs(), bind);
+    level_scenery = std::move(expanded.value);
+    if (!expanded.ok()) return expanded.error;
   } else {
     level_scenery.assign(definition.scenery_items.begin(), definition.scenery_items.end());
   }
-  level_lighting.clear();
   if (definition.lighting) {
     level_lighting = definition.lighting();
-    bind_lighting(level_lighting, bind, bind_text);
+    const std::string error = bind_lighting(level_lighting, bind, bind_text);
+    if (!error.empty()) {
+      level_scenery.clear();
+      level_lighting.clear();
+      return error;
+    }
   }
+  return "";
 }
 
 void reset_to_start_values(const LevelDefinition& definition) {
