@@ -61,10 +61,10 @@ void frame_entry() {
       else blit_sprite(it.picture, it.x - scroll_x, it.y - scroll_y);
     }
     begin_alpha_pass();
-    set_alpha_blend_factors(5, 2);
+    set_alpha_blend_factors(blend_source_alpha, blend_one);
     for (const auto& [x, y] : lights) draw_sprite_alpha(376, x + random_upto(15), y, 255);
     end_alpha_pass();
-    begin_text_drawing(back_buffer_drawing_target());
+    begin_text_drawing();
     use_font(10);
     draw_text_with_background(100, 40, text_slice(ticker, pos, 20), pack_rgb(255, 200, 0), 0);
     draw_text_with_background(500, 40, text_slice(ticker, 1, 20), pack_rgb(0, 255, 0), 0);
@@ -127,7 +127,7 @@ void lighting_entry() {
     draw_sprite_alpha(34, 0, 0, 150);
     end_alpha_pass();
     begin_alpha_pass();
-    set_alpha_blend_factors(5, 2);
+    set_alpha_blend_factors(blend_source_alpha, blend_one);
     for (const auto& [x, y] : cones)
       draw_sprite_alpha(376, x + random_upto(2), y + random_upto(5), random_upto(100));
     end_alpha_pass();

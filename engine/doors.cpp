@@ -8,15 +8,6 @@
 
 namespace {
 
-// Pictures of the passage.
-constexpr int32_t rise_first_right = 525, rise_last_right = 530;
-constexpr int32_t rise_first_left = 531, rise_last_left = 536;
-constexpr int32_t open_before = 579, open_last = 593;
-constexpr int32_t close_before = 594, close_last = 608;
-constexpr int32_t sink_first_right = 537, sink_last_right = 542;
-constexpr int32_t sink_first_left = 543, sink_last_left = 548;
-using player_pictures::stand_right;
-using player_pictures::stand_left;
 constexpr int32_t rise_step = 4;   // pixels per picture while stepping in and out
 constexpr int32_t move_step = 5;   // pixels per frame of the move
 
@@ -27,7 +18,8 @@ bool door_gate_open() {
 void start_passage(const DoorEntry& door) {
   player.passage_state = 1;
   player.anim_ticks = 0;
-  player.player_sprite = facing_picture(rise_first_right, rise_first_left);
+  player.player_sprite =
+      facing_picture(picture::door_rise_right_first, picture::door_rise_left_first);
   switch (door.action) {
     case DoorAction::horizontal:
       player.passage_target_x = door.target;
@@ -97,13 +89,14 @@ void update_doors() {
 
   const bool right = player.facing_right == 1;
   if (player.passage_state == 1) {
-    if (step_every_fifth_frame(right ? rise_last_right : rise_last_left, -rise_step)) {
+    const int32_t last = right ? picture::door_rise_right_last : picture::door_rise_left_last;
+    if (step_every_fifth_frame(last, -rise_step)) {
       player.passage_state = 2;
-      player.player_sprite = open_before;
+      player.player_sprite = picture::door_open_before;
     }
   }
   if (player.passage_state == 2) {
-    if (player.player_sprite == open_last)
+    if (player.player_sprite == picture::door_open_last)
       player.passage_state = 3;
     else
       player.player_sprite += 1;
@@ -123,29 +116,26 @@ void update_doors() {
     }
     if (arrived) {
       player.passage_state = 4;
-      player.player_sprite = close_before;
+      player.player_sprite = picture::door_close_before;
       player.passage_direction = 0;
     }
   }
   if (player.passage_state == 4) {
-    if (player.player_sprite == close_last) {
+    if (player.player_sprite == picture::door_close_last) {
       player.passage_state = 5;
-      player.player_sprite = right ? sink_first_right : sink_first_left;
+      player.player_sprite = right ? picture::door_sink_right_first : picture::door_sink_left_first;
     } else {
       player.player_sprite += 1;
     }
   }
   if (player.passage_state == 5) {
-    if (step_every_fifth_frame(right ? sink_last_right : sink_last_left, rise_step)) {
+    const int32_t last = right ? picture::door_sink_right_last : picture::door_sink_left_last;
+    if (step_every_fifth_frame(last, rise_step)) {
       player.passage_state = 0;
       player.anim_ticks = 0;
-      player.player_sprite = right ? stand_right : stand_left;
+      player.player_sprite = right ? picture::stand_right : picture::stand_left;
       for (int32_t* flag : current_level->closed_after_passage)
         if (flag) *flag = 0;
     }
   }
 }
-
-// The passage fields are PlayerState and LevelSession fields, which the play state
-// registers with the rest of those records.
-void trace_door_fields() {}

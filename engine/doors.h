@@ -24,6 +24,3 @@
 // flags at the end of every passage and raises the level end for an exit.
 void update_doors();
 
-// Registers the trace fields this phase adds (none beyond PlayerState / LevelSession
-// today; kept so every phase module registers the same way).
-void trace_door_fields();

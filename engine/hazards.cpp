@@ -13,13 +13,7 @@
 
 namespace {
 
-constexpr int32_t ball_counter_first = 202, ball_counter_last = 238;
-constexpr int32_t barrier_picture = 123, barrier_glow_picture = 124;
 constexpr int32_t barrier_jitter = 15;
-constexpr int32_t player_screen_x = 325, player_screen_y = 175;
-constexpr int32_t death_first_right = 210, death_last_right = 227;
-constexpr int32_t death_first_left = 228, death_last_left = 245;
-constexpr int32_t death_sound = 101;
 constexpr int32_t death_step_ticks = 10;
 
 // A swinging coordinate: centre - scroll + amplitude * sin a, rounded half to even;
@@ -128,8 +122,8 @@ void hit() {
 }
 
 bool in_death_range(int32_t sprite, bool right) {
-  return right ? sprite >= death_first_right && sprite <= death_last_right
-               : sprite >= death_first_left && sprite <= death_last_left;
+  return right ? sprite >= picture::death_right_first && sprite <= picture::death_right_last
+               : sprite >= picture::death_left_first && sprite <= picture::death_left_last;
 }
 
 }  // namespace
@@ -170,8 +164,8 @@ ScreenPoint ball_screen_position(const HazardBall& ball) {
 
 void update_balls() {
   if (!current_level) return;
-  if (session.ball_frame_counter == ball_counter_last)
-    session.ball_frame_counter = ball_counter_first;
+  if (session.ball_frame_counter == last_ball_frame)
+    session.ball_frame_counter = first_ball_frame;
   session.ball_frame_counter += 1;
 
   const int32_t steps = current_level->angle_step_count < 3 ? current_level->angle_step_count : 3;
@@ -198,16 +192,16 @@ void draw_balls() {
 void draw_barriers() {
   if (!current_level) return;
   begin_alpha_pass();
-  set_alpha_blend_factors(5, 2);
+  set_alpha_blend_factors(blend_source_alpha, blend_one);
   for (const Barrier& barrier : current_level->barriers) {
     if (!barrier.flag || *barrier.flag != 1) continue;
     const int32_t sx = wrap_sub(barrier.x, player.scroll_x);
     const int32_t sy = wrap_sub(barrier.y, player.scroll_y);
     for (int k = 0; k < 3; ++k) {
       const int32_t jitter_a = random_upto(barrier_jitter);
-      draw_sprite_alpha(barrier_picture, wrap_add(sx, jitter_a), sy, 255);
+      draw_sprite_alpha(picture::barrier_column, wrap_add(sx, jitter_a), sy, 255);
       const int32_t jitter_b = random_upto(barrier_jitter);
-      draw_sprite_alpha(barrier_glow_picture, wrap_add(sx, jitter_b), sy, 255);
+      draw_sprite_alpha(picture::barrier_filaments, wrap_add(sx, jitter_b), sy, 255);
     }
   }
   end_alpha_pass();
@@ -238,7 +232,8 @@ void test_hazard_collisions() {
   for (const Barrier& barrier : current_level->barriers) {
     if (!barrier.flag || *barrier.flag != 1) continue;
     const int32_t r = random_upto(barrier_jitter);
-    if (player_touches(barrier_picture, wrap_add(wrap_sub(barrier.x, player.scroll_x), r),
+    if (player_touches(picture::barrier_column,
+                       wrap_add(wrap_sub(barrier.x, player.scroll_x), r),
                        wrap_sub(barrier.y, player.scroll_y)))
       hit();
   }
@@ -254,13 +249,13 @@ void start_dying() {
   player.climb_up_step = 0;
   player.climb_down_step = 0;
   player.ladder_state = 0;
-  player.player_sprite = facing_picture(death_first_right, death_first_left);
+  player.player_sprite = facing_picture(picture::death_right_first, picture::death_left_first);
 }
 
 void update_death() {
   if (player.death_state == 1) {
     if (player.death_sound_played == 0) {
-      start_sound_once(death_sound);
+      start_sound_once(sound::death);
       tension_music.music_state = 3;
       player.death_sound_played = 1;
     }
@@ -268,12 +263,12 @@ void update_death() {
     if (player.anim_ticks >= death_step_ticks) {
       player.anim_ticks = 0;
       const bool right = player.facing_right == 1;
-      if (player.player_sprite == (right ? death_last_right : death_last_left)) {
+      if (player.player_sprite == (right ? picture::death_right_last : picture::death_left_last)) {
         player.death_state = 2;
       } else if (!in_death_range(player.player_sprite, right)) {
         // A fall while dying can carry the picture out of the death pictures; the
         // animation then goes on from the first death picture.
-        player.player_sprite = right ? death_first_right : death_first_left;
+        player.player_sprite = right ? picture::death_right_first : picture::death_left_first;
       } else {
         player.player_sprite += 1;
       }

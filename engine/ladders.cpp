@@ -6,19 +6,16 @@
 #include "engine/wrapping.h"
 #include "platform/platform.h"
 
-using namespace ladder_pictures;
-
 namespace {
 bool ladder_at(int32_t dx, int32_t dy) {
   return cell_at(wrap_add(player.scroll_x, dx), wrap_add(player.scroll_y, dy)) == cell_ladder;
 }
 bool both_columns_ladder(int32_t dy) { return ladder_at(350, dy) && ladder_at(399, dy); }
-bool facing_right() { return player.facing_right == 1; }
 bool no_step() { return player.climb_up_step == 0 && player.climb_down_step == 0; }
 
 void grab_or_step(int32_t& step) {
   if (player.ladder_state == 1) {
-    player.player_sprite = facing_right() ? grab_right_first : grab_left_first;
+    player.player_sprite = facing_picture(picture::grab_right_first, picture::grab_left_first);
     player.ladder_state = 2;
   } else if (player.ladder_state == 3) {
     if (no_step()) step = 1;
@@ -52,7 +49,7 @@ void update_ladders() {
   }
   // 3. Grab animation.
   if (player.ladder_state == 2) {
-    if (player.player_sprite == (facing_right() ? grab_right_last : grab_left_last))
+    if (player.player_sprite == facing_picture(picture::grab_right_last, picture::grab_left_last))
       player.ladder_state = 3;
     else
       player.player_sprite += 1;

@@ -7,11 +7,4 @@
 
 #include <cstdint>
 
-namespace ladder_pictures {
-constexpr int32_t grab_right_first = 495;
-constexpr int32_t grab_right_last = 502;
-constexpr int32_t grab_left_first = 503;
-constexpr int32_t grab_left_last = 510;
-}  // namespace ladder_pictures
-
 void update_ladders();

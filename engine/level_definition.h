@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -132,8 +133,9 @@ extern std::vector<LightingItem> level_lighting;
 extern std::vector<int32_t*> level_save_fields;
 
 // Makes definition the current level: expands its scenery and lighting, derives its
-// save fields.
-void make_current_level(const LevelDefinition& definition);
+// save fields. Answers what is wrong with the level's scenery or lighting data ("" when
+// nothing is; the scenery and lighting are then empty).
+std::string make_current_level(const LevelDefinition& definition);
 
 // Start values: every field of PlayerState and LevelSession (scroll position from the
 // definition), the five ball slots and every level variable; then the level's

@@ -75,7 +75,7 @@ struct LeverEntry {
   int32_t lever_id = 0;   // 1..20 ordinary lever, 101..110 save lever
   int32_t stand_x = 0;    // pulled facing right here, facing left at stand_x + 50
   int32_t stand_y = 0;    // a floor position
-  int32_t sound = 0;      // 104 for a lever, 105 for a save lever
+  int32_t sound = 0;      // sound::lever or sound::save_lever
   std::span<const LeverEffect> effects;
 };
 

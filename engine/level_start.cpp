@@ -2,13 +2,12 @@
 
 #include <atomic>
 
-#include "engine/doors.h"
 #include "engine/hazards.h"
 #include "engine/level_grid.h"
-#include "engine/levers.h"
 #include "engine/play_loop.h"
 #include "engine/world_draw.h"
 #include "platform/trace.h"
+#include "shell/asset_numbers.h"
 #include "shell/game.h"
 #include "shell/handover.h"
 #include "shell/integrity.h"
@@ -31,14 +30,14 @@ void set_key_colours(const AssetManifest& assets, KeyColourTime time, int32_t ju
 
 void register_trace_fields(const LevelDefinition& definition) {
   trace_play_state_fields();
-  trace_door_fields();
-  trace_lever_fields();
   trace_hazard_fields();
   trace_world_fields();
 }
 }  // namespace
 
-void advance_loading_frame() { loading_frame = loading_frame == 33 ? 10 : loading_frame + 1; }
+void advance_loading_frame() {
+  loading_frame = loading_frame == picture::loading_last ? picture::loading_first : loading_frame + 1;
+}
 
 void load_level_assets(const LevelDefinition& definition) {
   if (!data_files_intact()) end_program();
@@ -60,7 +59,8 @@ void run_level_start(const LevelDefinition& definition, void (*loader)(int)) {
   trace_screen("level_start", definition.level_number);
   fill_screen(0);
   load_level_grid(definition.grid_file);
-  make_current_level(definition);
+  // Scenery or lighting data that does not add up ends the game like damaged data files.
+  if (!make_current_level(definition).empty()) end_program();
   reset_to_start_values(definition);
   register_trace_fields(definition);
   if (continue_requested == 0) {

@@ -6,15 +6,6 @@
 
 namespace {
 
-constexpr int32_t pull_first_right = 511, pull_last_right = 515;
-constexpr int32_t pull_first_left = 516, pull_last_left = 520;
-constexpr int32_t pull_lever_right = 513, pull_lever_left = 518;  // the lever goes down here
-using player_pictures::stand_right;
-using player_pictures::stand_left;
-constexpr int32_t lever_rest = 403, lever_pulled_right = 206, lever_pulled_left = 207;
-constexpr int32_t save_lever_rest = 199, save_lever_pulled_right = 197,
-                  save_lever_pulled_left = 198;
-
 // The picture entry of a lever id, or null for an id outside 1..20 and 101..110.
 int32_t* lever_picture_entry(int32_t lever_id) {
   if (lever_id >= 1 && lever_id <= 20) return &session.lever_sprite[lever_id - 1];
@@ -28,9 +19,13 @@ void set_lever_picture(int32_t lever_id, bool pulled, bool right) {
   int32_t* entry = lever_picture_entry(lever_id);
   if (!entry) return;
   if (is_save_lever(lever_id))
-    *entry = !pulled ? save_lever_rest : right ? save_lever_pulled_right : save_lever_pulled_left;
+    *entry = !pulled ? picture::save_lever_rest
+             : right ? picture::save_lever_pulled_right
+                     : picture::save_lever_pulled_left;
   else
-    *entry = !pulled ? lever_rest : right ? lever_pulled_right : lever_pulled_left;
+    *entry = !pulled ? picture::lever_rest
+             : right ? picture::lever_pulled_right
+                     : picture::lever_pulled_left;
 }
 
 bool pull_gate_open() {
@@ -65,15 +60,16 @@ void step_pull() {
   if (player.anim_ticks < 5) return;
   player.anim_ticks = 0;
   const bool right = player.facing_right == 1;
-  if (player.player_sprite == (right ? pull_last_right : pull_last_left)) {
+  if (player.player_sprite == (right ? picture::pull_right_last : picture::pull_left_last)) {
     player.lever_anim_active = 0;
-    player.player_sprite = right ? stand_right : stand_left;
+    player.player_sprite = right ? picture::stand_right : picture::stand_left;
     set_lever_picture(player.lever_anim_id, false, right);
     player.lever_anim_id = 0;
     player.lever_anim_done = 1;
     return;
   }
-  if (player.player_sprite == (right ? pull_lever_right : pull_lever_left))
+  // The lever goes down at the third pull picture.
+  if (player.player_sprite == (right ? picture::pull_lever_right : picture::pull_lever_left))
     set_lever_picture(player.lever_anim_id, true, right);
   player.player_sprite += 1;
 }
@@ -107,7 +103,7 @@ void update_levers() {
       player.lever_anim_active = 1;
       player.anim_ticks = 0;
       player.lever_anim_id = lever->lever_id;
-      player.player_sprite = facing_picture(pull_first_right, pull_first_left);
+      player.player_sprite = facing_picture(picture::pull_right_first, picture::pull_left_first);
     }
   }
   if (player.lever_anim_active == 1) {
@@ -129,7 +125,3 @@ int32_t lever_picture(int32_t lever_id) {
   const int32_t* entry = lever_picture_entry(lever_id);
   return entry ? *entry : 0;
 }
-
-// The pull fields and the lever pictures are PlayerState and LevelSession fields, which
-// the play state registers with the rest of those records.
-void trace_lever_fields() {}

@@ -36,5 +36,3 @@ const LeverEntry* lever_at_player();
 
 // The picture of lever id 1..20 or 101..110 as the scenery draws it (0 for other ids).
 int32_t lever_picture(int32_t lever_id);
-
-void trace_lever_fields();

@@ -7,8 +7,6 @@
 #include "engine/wrapping.h"
 #include "platform/platform.h"
 
-using namespace player_pictures;
-
 namespace {
 
 bool facing_right() { return player.facing_right == 1; }
@@ -99,12 +97,12 @@ void draw_player() {
                         player.passage_state > 0 || player.lever_anim_active == 1 ||
                         player.ladder_state > 1 || player.death_state > 0;
   if (!occupied) {
-    player.player_sprite = facing_right() ? stand_right : stand_left;
+    player.player_sprite = facing_picture(picture::stand_right, picture::stand_left);
   } else if (player.jump_counter != 0) {
     if (key_down(KEY_LSHIFT))
-      player.player_sprite = facing_right() ? jump_shift_right : jump_shift_left;
+      player.player_sprite = facing_picture(picture::jump_shift_right, picture::jump_shift_left);
     else
-      player.player_sprite = facing_right() ? stand_right : stand_left;
+      player.player_sprite = facing_picture(picture::stand_right, picture::stand_left);
   } else if (player.passage_state == 3) {
     return;   // hidden while the passage moves
   }
@@ -123,11 +121,11 @@ void update_walk_run() {
       if (shift) {
         player.running_right = 1;
         player.walking_right = 0;
-        player.player_sprite = run_right_first;
+        player.player_sprite = picture::run_right_first;
       } else {
         player.walking_right = 1;
         player.running_right = 0;
-        player.player_sprite = stand_right;
+        player.player_sprite = picture::stand_right;
       }
       player.facing_right = 1;
     }
@@ -135,11 +133,11 @@ void update_walk_run() {
       if (shift) {
         player.running_left = 1;
         player.walking_left = 0;
-        player.player_sprite = run_left_first;
+        player.player_sprite = picture::run_left_first;
       } else {
         player.walking_left = 1;
         player.running_left = 0;
-        player.player_sprite = stand_left;
+        player.player_sprite = picture::stand_left;
       }
       player.facing_right = 0;
     }
@@ -147,13 +145,13 @@ void update_walk_run() {
 
   // Motion.
   const Motion motions[4] = {
-      {&player.walking_right, 2, stand_right, walk_right_last, KEY_RIGHT, false,
+      {&player.walking_right, 2, picture::stand_right, picture::walk_right_last, KEY_RIGHT, false,
        &player.blocked_right},
-      {&player.walking_left, -2, stand_left, walk_left_last, KEY_LEFT, false,
+      {&player.walking_left, -2, picture::stand_left, picture::walk_left_last, KEY_LEFT, false,
        &player.blocked_left},
-      {&player.running_right, 5, run_right_first, run_right_last, KEY_RIGHT, true,
+      {&player.running_right, 5, picture::run_right_first, picture::run_right_last, KEY_RIGHT, true,
        &player.blocked_right},
-      {&player.running_left, -5, run_left_first, run_left_last, KEY_LEFT, true,
+      {&player.running_left, -5, picture::run_left_first, picture::run_left_last, KEY_LEFT, true,
        &player.blocked_left},
   };
   for (const Motion& m : motions) {
@@ -166,22 +164,24 @@ void update_walk_run() {
 
 void update_crouch() {
   const bool released = key_released(KEY_LCTRL) != 0;   // used up in every frame
+  const int32_t upright = facing_picture(picture::crouch_right_first, picture::crouch_left_first);
+  const int32_t crouched = facing_picture(picture::crouch_right_last, picture::crouch_left_last);
   if (released && player_not_moving() && player.passage_state == 0 && player.lever_anim_active == 0 &&
       player.ladder_state == 0 && player.death_state < 1 && player.crouch_state < 2 &&
       player.jump_counter == 0 && player.fall_time == 0 && !movement_locked()) {
     if (player.crouch_state == 0) {
       player.crouch_state = 2;
-      player.player_sprite = facing_right() ? crouch_right_first : crouch_left_first;
+      player.player_sprite = upright;
     } else {
       player.crouch_state = 3;
-      player.player_sprite = facing_right() ? crouch_right_last : crouch_left_last;
+      player.player_sprite = crouched;
     }
     player.anim_ticks = 0;
   }
   if (player.crouch_state == 2) {
     player.anim_ticks += 1;
     if (player.anim_ticks == 5) {
-      if (player.player_sprite == (facing_right() ? crouch_right_last : crouch_left_last))
+      if (player.player_sprite == crouched)
         player.crouch_state = 1;
       else
         player.player_sprite += 1;
@@ -191,7 +191,7 @@ void update_crouch() {
   if (player.crouch_state == 3) {
     player.anim_ticks += 1;
     if (player.anim_ticks == 5) {
-      if (player.player_sprite == (facing_right() ? crouch_right_first : crouch_left_first))
+      if (player.player_sprite == upright)
         player.crouch_state = 0;
       else
         player.player_sprite -= 1;
@@ -224,7 +224,7 @@ void apply_long_fall() {
   player.climb_down_step = 0;
   player.ladder_state = 0;
   player.deadly_fall = 1;
-  if (player.player_sprite != (facing_right() ? fall_right_last : fall_left_last))
+  if (player.player_sprite != facing_picture(picture::fall_right_last, picture::fall_left_last))
     player.player_sprite = wrap_add(player.player_sprite, 1);
 }
 
@@ -257,7 +257,8 @@ void apply_floor_and_gravity() {
       if (player.jump_counter == 0) {
         player.fall_time += 1;
         if (player.fall_time == 10)
-          player.player_sprite = facing_right() ? fall_right_first : fall_left_first;
+          player.player_sprite =
+              facing_picture(picture::fall_right_first, picture::fall_left_first);
       }
     }
   }

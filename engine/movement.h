@@ -18,11 +18,6 @@
 
 #include "engine/play_state.h"
 
-
-// Screen position of the player's picture.
-constexpr int32_t player_screen_x = 325;
-constexpr int32_t player_screen_y = 175;
-
 void draw_player();
 void update_walk_run();
 void update_crouch();

@@ -7,12 +7,19 @@
 #include "engine/movement.h"
 #include "engine/world_draw.h"
 #include "platform/trace.h"
+#include "shell/asset_numbers.h"
+#include "shell/game.h"
 #include "shell/handover.h"
 #include "shell/save_file.h"
 #include "shell/screen_list.h"
 #include "shell/screens.h"
 
 namespace {
+// The numbers of a level's pictures and sounds; the shell's own lie below them and stay
+// loaded for the whole run.
+constexpr int level_pictures_first = 100, level_pictures_last = 700;
+constexpr int level_sounds_first = 101, level_sounds_last = 110;
+
 void run(void (*hook)()) {
   if (hook) hook();
 }
@@ -31,8 +38,8 @@ bool level_ended() {
 
 void run_play_loop(const LevelDefinition& definition) {
   // Entered from the level start, which made the level current; a play started on its
-  // own gets its scenery and lighting expanded here.
-  if (current_level != &definition) make_current_level(definition);
+  // own gets its scenery and lighting expanded here (bad data ends it as at a level start).
+  if (current_level != &definition && !make_current_level(definition).empty()) end_program();
   trace_screen("play", definition.level_number);
   fill_screen(0);
   frame_requests = FrameRequests{};
@@ -117,9 +124,9 @@ void leave_on_escape() {
 
 void draw_final_overlays() {
   begin_alpha_pass();
-  draw_sprite_alpha(fade_overlay_picture, 0, 0, session.fade_alpha);
+  draw_sprite_alpha(picture::fade_overlay, 0, 0, session.fade_alpha);
   run(level().hooks.extra_overlay);
-  draw_sprite_alpha(pause_overlay_picture, 0, 0, session.pause_alpha);
+  draw_sprite_alpha(picture::pause_overlay, 0, 0, session.pause_alpha);
   end_alpha_pass();
 }
 
@@ -132,9 +139,9 @@ void death_reset() {
 void end_current_level() {
   const LevelDefinition& definition = level();
   halt_sound(definition.music_sound);
-  for (int n = 100; n <= 700; ++n)
+  for (int n = level_pictures_first; n <= level_pictures_last; ++n)
     if (sprite_loaded(n)) release_sprite(n);
-  for (int n = 101; n <= 110; ++n)
+  for (int n = level_sounds_first; n <= level_sounds_last; ++n)
     if (sound_loaded(n)) release_sound(n);
   const LevelEnd& end = definition.level_end;
   hand_over(end.next_screen ? end.next_screen : level_start_screen(end.next_level));

@@ -32,6 +32,3 @@ void death_reset();
 // to the level end's next screen, or starts its next level as a newly reached level.
 void end_current_level();
 
-// Pictures of the final overlays.
-constexpr int fade_overlay_picture = 34;
-constexpr int pause_overlay_picture = 6;

@@ -25,7 +25,7 @@ const LevelVariable shared_rows_before_save_line[] = {
     number("walking_left", player.walking_left, 0),
     number("running_left", player.running_left, 0),
     number("jump_counter", player.jump_counter, 0),
-    number("player_sprite", player.player_sprite, player_pictures::stand_right),
+    number("player_sprite", player.player_sprite, picture::stand_right),
     number("fall_time", player.fall_time, 0),
     number("crouch_state", player.crouch_state, 0),
     number("climb_up_step", player.climb_up_step, 0),
@@ -49,8 +49,8 @@ const LevelVariable shared_rows_before_save_line[] = {
     {"ball_angle", LevelVariable::Kind::watched, nullptr, session.ball_angle, 0, 3, 0, 0.0f, 0},
     number("darkness_alpha", session.darkness_alpha, 0),
     number("glow_pass", session.glow_pass, 0),
-    numbers("lever_sprite", session.lever_sprite, 0, 20, lever_up_picture),
-    numbers("save_lever_sprite", session.save_lever_sprite, 0, 10, save_lever_up_picture),
+    numbers("lever_sprite", session.lever_sprite, 0, 20, picture::lever_rest),
+    numbers("save_lever_sprite", session.save_lever_sprite, 0, 10, picture::save_lever_rest),
     number("exit_requested", session.exit_requested, 0),
     number("fade_alpha", session.fade_alpha, 255),
     number("fade_in_active", session.fade_in_active, 1),
@@ -90,7 +90,7 @@ int32_t AssetManifest::picture_count() const {
 
 std::vector<int32_t*> level_save_fields;
 
-void make_current_level(const LevelDefinition& definition) {
+std::string make_current_level(const LevelDefinition& definition) {
   current_level = &definition;
   level_save_fields = save_fields_of(definition.variables);
   const VariableBinder bind = [&definition](std::string_view name, int32_t index) {
@@ -99,16 +99,24 @@ void make_current_level(const LevelDefinition& definition) {
   const TextBinder bind_text = [&definition](std::string_view name) {
     return find_level_text(definition.texts, name);
   };
+  level_lighting.clear();
   if (definition.scenery_runs) {
-    level_scenery = expand_scenery(definition.scenery_runs(), bind);
+    Checked<std::vector<SceneryItem>> expanded = expand_scenery(definition.scenery_runs(), bind);
+    level_scenery = std::move(expanded.value);
+    if (!expanded.ok()) return expanded.error;
   } else {
     level_scenery.assign(definition.scenery_items.begin(), definition.scenery_items.end());
   }
-  level_lighting.clear();
   if (definition.lighting) {
     level_lighting = definition.lighting();
-    bind_lighting(level_lighting, bind, bind_text);
+    const std::string error = bind_lighting(level_lighting, bind, bind_text);
+    if (!error.empty()) {
+      level_scenery.clear();
+      level_lighting.clear();
+      return error;
+    }
   }
+  return "";
 }
 
 void reset_to_start_values(const LevelDefinition& definition) {

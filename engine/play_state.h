@@ -5,36 +5,21 @@
 #include <cstdint>
 #include <string>
 
-// The player's pictures that more than one phase shows.
-namespace player_pictures {
-constexpr int32_t stand_right = 421;
-constexpr int32_t stand_left = 439;
-constexpr int32_t walk_right_last = 438;
-constexpr int32_t walk_left_last = 456;
-constexpr int32_t run_right_first = 457;
-constexpr int32_t run_right_last = 468;
-constexpr int32_t run_left_first = 469;
-constexpr int32_t run_left_last = 480;
-constexpr int32_t jump_shift_right = 460;
-constexpr int32_t jump_shift_left = 472;
-constexpr int32_t crouch_right_first = 481;
-constexpr int32_t crouch_right_last = 487;
-constexpr int32_t crouch_left_first = 488;
-constexpr int32_t crouch_left_last = 494;
-constexpr int32_t fall_right_first = 559;
-constexpr int32_t fall_right_last = 568;
-constexpr int32_t fall_left_first = 569;
-constexpr int32_t fall_left_last = 578;
-}  // namespace player_pictures
+#include "shell/asset_numbers.h"
 
-// Pictures the records start with.
-constexpr int32_t first_ball_frame = 202;      // ball_frame_counter's first value
-constexpr int32_t lever_up_picture = 403;      // a lever at rest
-constexpr int32_t save_lever_up_picture = 199; // a save lever at rest
+// The screen position of the player's picture: its world position is
+// (scroll_x + player_screen_x, scroll_y + player_screen_y).
+constexpr int32_t player_screen_x = 325;
+constexpr int32_t player_screen_y = 175;
+
+// ball_frame_counter runs from first_ball_frame to last_ball_frame; the ball picture is
+// the counter / 2.
+constexpr int32_t first_ball_frame = 2 * picture::ball_first;
+constexpr int32_t last_ball_frame = 2 * picture::ball_last;
 
 struct PlayerState {
-  int32_t scroll_x = 0;   // world x of the player's picture is scroll_x + 325
-  int32_t scroll_y = 0;   // world y of the player's picture is scroll_y + 175
+  int32_t scroll_x = 0;   // world x of the player's picture is scroll_x + player_screen_x
+  int32_t scroll_y = 0;   // world y of the player's picture is scroll_y + player_screen_y
   int32_t facing_right = 0;
   int32_t walking_right = 0;
   int32_t running_right = 0;

@@ -1,7 +1,6 @@
 #include "engine/scenery.h"
 
 #include <charconv>
-#include <stdexcept>
 
 namespace {
 
@@ -11,57 +10,66 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-[[noreturn]] void bad_list(std::string_view text, const char* why) {
-  throw std::invalid_argument("value list \"" + std::string(text) + "\": " + why);
+std::string bad_list(std::string_view text, const char* why) {
+  return "value list \"" + std::string(text) + "\": " + why;
 }
 
-int32_t parse_number(std::string_view whole, std::string_view s) {
+// Reads one number of the list `whole`; false (and the error) when s is none.
+bool parse_number(std::string_view whole, std::string_view s, int32_t& value, std::string& error) {
   s = trim(s);
-  int32_t value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty())
-    bad_list(whole, "not a number");
-  return value;
+  if (ec == std::errc() && end == s.data() + s.size() && !s.empty()) return true;
+  error = bad_list(whole, "not a number");
+  return false;
 }
 
-void append_piece(std::string_view whole, std::string_view piece, std::vector<int32_t>& out) {
+// Appends the values of one comma-separated piece of the list `whole`; answers the
+// error, "" when the piece is good.
+std::string append_piece(std::string_view whole, std::string_view piece,
+                         std::vector<int32_t>& out) {
   piece = trim(piece);
-  if (piece.empty()) bad_list(whole, "empty value");
+  if (piece.empty()) return bad_list(whole, "empty value");
   int32_t from = 0, to = 0, step = 100;
+  std::string error;
   if (auto dots = piece.find(".."); dots != std::string_view::npos) {
-    from = parse_number(whole, piece.substr(0, dots));
+    if (!parse_number(whole, piece.substr(0, dots), from, error)) return error;
     std::string_view rest = piece.substr(dots + 2);
     if (auto st = rest.find("step"); st != std::string_view::npos) {
-      to = parse_number(whole, rest.substr(0, st));
-      step = parse_number(whole, rest.substr(st + 4));
-    } else {
-      to = parse_number(whole, rest);
+      if (!parse_number(whole, rest.substr(0, st), to, error) ||
+          !parse_number(whole, rest.substr(st + 4), step, error))
+        return error;
+    } else if (!parse_number(whole, rest, to, error)) {
+      return error;
     }
   } else if (auto dash = piece.find('-', 1); dash != std::string_view::npos) {
-    from = parse_number(whole, piece.substr(0, dash));
+    if (!parse_number(whole, piece.substr(0, dash), from, error)) return error;
     std::string_view rest = piece.substr(dash + 1);
     auto slash = rest.find('/');
-    if (slash == std::string_view::npos) bad_list(whole, "a-b range without /step");
-    to = parse_number(whole, rest.substr(0, slash));
-    step = parse_number(whole, rest.substr(slash + 1));
+    if (slash == std::string_view::npos) return bad_list(whole, "a-b range without /step");
+    if (!parse_number(whole, rest.substr(0, slash), to, error) ||
+        !parse_number(whole, rest.substr(slash + 1), step, error))
+      return error;
   } else {
-    out.push_back(parse_number(whole, piece));
-    return;
+    int32_t value = 0;
+    if (!parse_number(whole, piece, value, error)) return error;
+    out.push_back(value);
+    return "";
   }
   if (step <= 0 || to < from || (to - from) % step != 0)
-    bad_list(whole, "range end not reached by its step");
+    return bad_list(whole, "range end not reached by its step");
   for (int32_t v = from; v <= to; v += step) out.push_back(v);
+  return "";
 }
 
 std::string run_name(const SceneryRun& run) { return "run at item " + std::to_string(run.item); }
 
-const int32_t* bind_one(const VariableBinder& bind, const VarRef& ref, const SceneryRun& run) {
+// Binds one variable; null (and the error) when the binder does not know it.
+const int32_t* bind_one(const VariableBinder& bind, const VarRef& ref, std::string& error) {
   int32_t* p = bind(ref.name, ref.index);
   if (!p)
-    throw std::invalid_argument(run_name(run) + ": unknown variable " + ref.name +
-                                (ref.index == VarRef::no_index
-                                     ? std::string()
-                                     : "[" + std::to_string(ref.index) + "]"));
+    error = std::string("unknown variable ") + ref.name +
+            (ref.index == VarRef::no_index ? std::string()
+                                           : "[" + std::to_string(ref.index) + "]");
   return p;
 }
 
@@ -113,78 +121,87 @@ SceneryLook clock_look() {
   return l;
 }
 
-std::vector<int32_t> parse_run_values(std::string_view text) {
-  std::vector<int32_t> out;
+Checked<std::vector<int32_t>> parse_run_values(std::string_view text) {
+  Checked<std::vector<int32_t>> out;
   size_t start = 0;
   while (true) {
     size_t comma = text.find(',', start);
-    append_piece(text, text.substr(start, comma == std::string_view::npos ? text.npos
-                                                                           : comma - start),
-                 out);
+    out.error = append_piece(
+        text, text.substr(start, comma == std::string_view::npos ? text.npos : comma - start),
+        out.value);
+    if (!out.ok()) return out;
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   return out;
 }
 
-std::vector<std::pair<int32_t, int32_t>> run_part_positions(const RunPart& part) {
-  const std::vector<int32_t> xs = parse_run_values(part.xs);
-  const std::vector<int32_t> ys = parse_run_values(part.ys);
-  std::vector<std::pair<int32_t, int32_t>> out;
-  out.reserve(xs.size() * ys.size());
-  const bool several = xs.size() > 1 && ys.size() > 1;
-  if (several && part.order == RunOrder::single)
-    throw std::invalid_argument(std::string("grid ") + part.xs + " x " + part.ys +
-                                " needs rows or columns");
+Checked<std::vector<std::pair<int32_t, int32_t>>> run_part_positions(const RunPart& part) {
+  Checked<std::vector<std::pair<int32_t, int32_t>>> out;
+  const Checked<std::vector<int32_t>> xs = parse_run_values(part.xs);
+  const Checked<std::vector<int32_t>> ys = parse_run_values(part.ys);
+  out.error = !xs.ok() ? xs.error : ys.error;
+  if (!out.ok()) return out;
+  const bool several = xs.value.size() > 1 && ys.value.size() > 1;
+  if (several && part.order == RunOrder::single) {
+    out.error = std::string("grid ") + part.xs + " x " + part.ys + " needs rows or columns";
+    return out;
+  }
+  out.value.reserve(xs.value.size() * ys.value.size());
   if (part.order == RunOrder::columns) {
-    for (int32_t x : xs)
-      for (int32_t y : ys) out.emplace_back(x, y);
+    for (int32_t x : xs.value)
+      for (int32_t y : ys.value) out.value.emplace_back(x, y);
   } else {
-    for (int32_t y : ys)
-      for (int32_t x : xs) out.emplace_back(x, y);
+    for (int32_t y : ys.value)
+      for (int32_t x : xs.value) out.value.emplace_back(x, y);
   }
   return out;
 }
 
-std::vector<SceneryItem> expand_scenery(const std::vector<SceneryRun>& runs,
-                                        const VariableBinder& bind) {
-  std::vector<SceneryItem> items;
+Checked<std::vector<SceneryItem>> expand_scenery(const std::vector<SceneryRun>& runs,
+                                                 const VariableBinder& bind) {
+  Checked<std::vector<SceneryItem>> out;
+  std::vector<SceneryItem>& items = out.value;
+  auto fail = [&out](const SceneryRun& run, const std::string& why) {
+    out.value.clear();
+    out.error = run_name(run) + ": " + why;
+    return out;
+  };
   for (const SceneryRun& run : runs) {
     if (run.item != static_cast<int32_t>(items.size()) + 1)
-      throw std::invalid_argument(run_name(run) + ": expected to start at item " +
-                                  std::to_string(items.size() + 1));
-    if (run.parts.empty()) throw std::invalid_argument(run_name(run) + ": no positions");
+      return fail(run, "expected to start at item " + std::to_string(items.size() + 1));
+    if (run.parts.empty()) return fail(run, "no positions");
 
     SceneryItem proto;
     proto.kind = run.look.kind;
     proto.picture = run.look.picture;
     proto.closed_picture = run.look.closed_picture;
     proto.mode = run.mode;
+    std::string error;
     if (run.look.kind == SceneryKind::door) {
       proto.flag_refs = run.look.flags;
       for (const VarRef& ref : run.look.flags) {
         if (ref.empty()) break;
-        if (bind) proto.flags[proto.flag_count] = bind_one(bind, ref, run);
+        if (bind) {
+          proto.flags[proto.flag_count] = bind_one(bind, ref, error);
+          if (!proto.flags[proto.flag_count]) return fail(run, error);
+        }
         ++proto.flag_count;
       }
-      if (proto.flag_count == 0)
-        throw std::invalid_argument(run_name(run) + ": door without a flag");
+      if (proto.flag_count == 0) return fail(run, "door without a flag");
     }
     if (run.look.kind == SceneryKind::lever && run.mode != DrawMode::keyed)
-      throw std::invalid_argument(run_name(run) + ": lever items are keyed");
+      return fail(run, "lever items are keyed");
     if (run.look.kind == SceneryKind::clock && bind) {
-      proto.minutes = bind_one(bind, VarRef{"countdown_minutes"}, run);
-      proto.seconds = bind_one(bind, VarRef{"countdown_seconds"}, run);
+      proto.minutes = bind_one(bind, VarRef{"countdown_minutes"}, error);
+      if (proto.minutes) proto.seconds = bind_one(bind, VarRef{"countdown_seconds"}, error);
+      if (!proto.seconds) return fail(run, error);
     }
 
     for (const RunPart& part : run.parts) {
-      std::vector<std::pair<int32_t, int32_t>> positions;
-      try {
-        positions = run_part_positions(part);
-      } catch (const std::invalid_argument& e) {
-        throw std::invalid_argument(run_name(run) + ": " + e.what());
-      }
-      for (auto [x, y] : positions) {
+      const Checked<std::vector<std::pair<int32_t, int32_t>>> positions = run_part_positions(part);
+      if (!positions.ok()) return fail(run, positions.error);
+      for (auto [x, y] : positions.value) {
         SceneryItem item = proto;
         item.x = x;
         item.y = y;
@@ -193,10 +210,9 @@ std::vector<SceneryItem> expand_scenery(const std::vector<SceneryRun>& runs,
     }
     const int32_t made = static_cast<int32_t>(items.size()) - (run.item - 1);
     if (made != run.count)
-      throw std::invalid_argument(run_name(run) + ": " + std::to_string(made) +
-                                  " items, expected " + std::to_string(run.count));
+      return fail(run, std::to_string(made) + " items, expected " + std::to_string(run.count));
   }
-  return items;
+  return out;
 }
 
 SceneryCounts count_scenery(const std::vector<SceneryItem>& items) {
@@ -214,22 +230,20 @@ SceneryCounts count_scenery(const std::vector<SceneryItem>& items) {
   return c;
 }
 
-void bind_lighting(std::vector<LightingItem>& items, const VariableBinder& bind,
-                   const TextBinder& bind_text) {
+std::string bind_lighting(std::vector<LightingItem>& items, const VariableBinder& bind,
+                          const TextBinder& bind_text) {
   for (LightingItem& item : items) {
     if (auto* t = std::get_if<Ticker>(&item)) {
       t->text = bind_text ? bind_text(t->text_name) : nullptr;
       t->pos = bind ? bind(t->pos_name, VarRef::no_index) : nullptr;
       t->tick = bind ? bind(t->tick_name, VarRef::no_index) : nullptr;
       if (!t->text || !t->pos || !t->tick)
-        throw std::invalid_argument(std::string("ticker ") +
-                                    (t->text_name ? t->text_name : "?") +
-                                    ": unknown variable");
+        return std::string("ticker ") + (t->text_name ? t->text_name : "?") + ": unknown variable";
     } else if (auto* s = std::get_if<StatusLight>(&item)) {
       s->value = bind ? bind(s->flag.name, s->flag.index) : nullptr;
       if (!s->value)
-        throw std::invalid_argument(std::string("status light: unknown variable ") +
-                                    (s->flag.name ? s->flag.name : "?"));
+        return std::string("status light: unknown variable ") + (s->flag.name ? s->flag.name : "?");
     }
   }
+  return "";
 }

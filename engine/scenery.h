@@ -9,7 +9,8 @@
 // directly as LightingItem values (a variant, so further kinds slot in) with the
 // names of the variables they read; bind_lighting() fills in the pointers.
 //
-// Nothing here draws; the drawing phases only read these records.
+// Nothing here draws; the drawing phases only read these records. Bad level data is
+// reported, never thrown: each step answers what it made or the first fault it found.
 #pragma once
 
 #include <array>
@@ -21,6 +22,14 @@
 #include <vector>
 
 #include "platform/platform.h"  // Colour, Text
+
+// What a step made from level data, or why the data is bad.
+template <typename T>
+struct [[nodiscard]] Checked {
+  T value{};
+  std::string error;   // empty when the data is good
+  bool ok() const { return error.empty(); }
+};
 
 // ---- Variable references -------------------------------------------------------------
 
@@ -113,21 +122,20 @@ struct SceneryRun {
   std::vector<RunPart> parts;
 };
 
-// Parses a value list (see RunPart). Throws std::invalid_argument on a malformed list
-// or a range whose end is not reached by its step.
-std::vector<int32_t> parse_run_values(std::string_view text);
+// Parses a value list (see RunPart). A malformed list or a range whose end is not
+// reached by its step is an error.
+Checked<std::vector<int32_t>> parse_run_values(std::string_view text);
 
 // The positions of one part, in drawing order.
-std::vector<std::pair<int32_t, int32_t>> run_part_positions(const RunPart& part);
+Checked<std::vector<std::pair<int32_t, int32_t>>> run_part_positions(const RunPart& part);
 
 // Expands runs into the item list, in order. Each run must start at the item after
 // the previous run's last one (the first at item 1) and expand to exactly its count;
 // a part with several x and y values must say rows or columns. Door flags and clock
-// variables are bound through `bind` when given (a name it does not know throws);
-// without a binder they stay null and only flag_refs name them.
-// Throws std::invalid_argument naming the run on any inconsistency.
-std::vector<SceneryItem> expand_scenery(const std::vector<SceneryRun>& runs,
-                                        const VariableBinder& bind = nullptr);
+// variables are bound through `bind` when given (a name it does not know is an error);
+// without a binder they stay null and only flag_refs name them. An error names the run.
+Checked<std::vector<SceneryItem>> expand_scenery(const std::vector<SceneryRun>& runs,
+                                                 const VariableBinder& bind = nullptr);
 
 // Counts of a list by kind and mode, as the level data states them.
 struct SceneryCounts {
@@ -178,7 +186,7 @@ struct AlarmLamps {
 
 using LightingItem = std::variant<LampRow, Ticker, StatusLight, AlarmLamps>;
 
-// Fills in the variable pointers of tickers and status lights. Throws
-// std::invalid_argument when a name is unknown to the binders.
-void bind_lighting(std::vector<LightingItem>& items, const VariableBinder& bind,
-                   const TextBinder& bind_text);
+// Fills in the variable pointers of tickers and status lights. Answers the first name
+// the binders do not know as an error ("" when every name is bound).
+[[nodiscard]] std::string bind_lighting(std::vector<LightingItem>& items,
+                                        const VariableBinder& bind, const TextBinder& bind_text);

@@ -1,5 +1,4 @@
-// The tension music: level 1's crossfade between its level music (102) and the tension
-// music (103).
+// The tension music: level 1's crossfade between its level music and the tension music.
 //
 // The variables are level 1's (start value 0; music_state and tension_volume are
 // saved); they live here because a death and a rolling ball that comes to rest set
@@ -8,18 +7,20 @@
 
 #include <cstdint>
 
+#include "shell/asset_numbers.h"
+
 struct TensionMusic {
   int32_t music_state = 0;     // 0 level music only, 1 start tension, 2 up, 3 fade back
   int32_t tension_volume = 0;  // 0..100
-  // 1 while sound 103 is known to be playing. Not saved: a continue or a reload starts
+  // 1 while the tension music is known to be playing. Not saved: a continue or a reload starts
   // with it at 0.
   int32_t tension_playing = 0;
   // 1 from a level start or a death reset until the first crossfade step after the
   // save was read back: only then can a saved tension music need starting again.
   // Not saved; its start value is 1.
   int32_t restore_pending = 0;
-  int32_t level_music_sound = 102;
-  int32_t tension_sound = 103;
+  int32_t level_music_sound = sound::level_1_music;
+  int32_t tension_sound = sound::tension_music;
 };
 extern TensionMusic tension_music;
 

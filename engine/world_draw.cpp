@@ -7,13 +7,11 @@
 #include "engine/wrapping.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
-
+#include "shell/asset_numbers.h"
+#include "shell/shell_state.h"
 
 namespace {
 
-constexpr int32_t fade_overlay = 34;
-constexpr int32_t light_cone = 376;
-constexpr int32_t ticker_font = 10;
 constexpr int32_t ticker_window = 20;
 constexpr int32_t flicker_passes = 5;
 
@@ -28,7 +26,7 @@ void draw_cone(int32_t cone_x, int32_t row_y) {
   const int32_t alpha = random_upto(100);
   const int32_t dy = random_upto(5);
   const int32_t dx = random_upto(2);
-  draw_sprite_alpha(light_cone, wrap_sub(cone_x + dx, player.scroll_x),
+  draw_sprite_alpha(picture::light_cone, wrap_sub(cone_x + dx, player.scroll_x),
                     wrap_sub(row_y - 10 + dy, player.scroll_y), alpha);
 }
 
@@ -49,9 +47,9 @@ void advance_ticker(const Ticker& ticker) {
 
 // Draws the tickers items[first .. end) as one text group.
 void draw_ticker_group(const std::vector<LightingItem>& items, size_t first, size_t end) {
-  begin_text_drawing(back_buffer_drawing_target());
+  begin_text_drawing();
   for (size_t k = first; k < end; ++k) advance_ticker(std::get<Ticker>(items[k]));
-  use_font(ticker_font);
+  use_font(font::ticker);
   for (size_t k = first; k < end; ++k) {
     const Ticker& ticker = std::get<Ticker>(items[k]);
     if (!ticker.text || !ticker.pos) continue;
@@ -91,7 +89,7 @@ void draw_scenery() {
 
 void lamp_flicker(const LampRow& row) {
   begin_alpha_pass();
-  set_alpha_blend_factors(5, 2);
+  set_alpha_blend_factors(blend_source_alpha, blend_one);
   for (session.glow_pass = 1; session.glow_pass <= flicker_passes; session.glow_pass += 1) {
     for (int32_t x : row.lamps) {
       draw_cone(x - 2, row.y);
@@ -103,7 +101,7 @@ void lamp_flicker(const LampRow& row) {
 
 void draw_lighting() {
   begin_alpha_pass();
-  draw_sprite_alpha(fade_overlay, 0, 0, session.darkness_alpha);
+  draw_sprite_alpha(picture::fade_overlay, 0, 0, session.darkness_alpha);
   end_alpha_pass();
 
   const std::vector<LightingItem>& items = level_lighting;

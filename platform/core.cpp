@@ -61,8 +61,6 @@ int init_audio() {
   return mode == Mode::Live ? live_init_audio() : 1;
 }
 int init_alpha_sprites() { return device_fails(5) ? 0 : 1; }
-void register_png_decoder() {}
-void enable_ogg_decoding() {}
 
 void show_error_box(const Text& title, const Text& text) {
   if (mode == Mode::Live) live_show_error_box(title, text);

@@ -305,9 +305,9 @@ void resize_alpha_sprite(int n, int width, int height) {
 void begin_alpha_pass() { blend = Blend::Normal; }
 
 void set_alpha_blend_factors(int source, int destination) {
-  // 5 = source alpha; 2 = one, 6 = inverse source alpha.
-  if (source == 5 && destination == 2) blend = Blend::Additive;
-  else if (source == 5 && destination == 6) blend = Blend::Normal;
+  if (source == blend_source_alpha && destination == blend_one) blend = Blend::Additive;
+  else if (source == blend_source_alpha && destination == blend_inverse_source_alpha)
+    blend = Blend::Normal;
 }
 
 void draw_sprite_alpha(int n, int x, int y, int opacity) {

@@ -90,6 +90,11 @@ void scripted_mouse_button(bool down);
 const std::vector<std::pair<std::string, std::string>>& scripted_error_boxes();
 // The window title given to open_fullscreen ("" before the display opened).
 const std::string& scripted_window_title();
+// The screen the game named last (trace_screen: "main_menu", "play", ...) and its level.
+const std::string& screen_name();
+int screen_level();
+// Removes every trace field whose name starts with prefix ("" removes all).
+void forget_trace_fields(const std::string& prefix);
 
 // Runs the live driver: real window, keyboard, mouse and sound. Never returns.
 [[noreturn]] void run_live(void (*entry)());

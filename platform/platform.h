@@ -38,8 +38,6 @@ int init_mouse_input();
 int init_keyboard_input();
 int init_audio();
 int init_alpha_sprites();
-void register_png_decoder();
-void enable_ogg_decoding();
 // Title, text, error icon, one OK button. Returns when the box is closed.
 void show_error_box(const Text& title, const Text& text);
 
@@ -76,7 +74,10 @@ int make_alpha_sprite(int n);
 void resize_alpha_sprite(int n, int width, int height);
 // Starts an alpha pass with normal blending (source alpha, inverse source alpha).
 void begin_alpha_pass();
-// (5, 2) selects additive blending (source alpha, one) until the next begin_alpha_pass.
+// Blend factors: (blend_source_alpha, blend_one) is additive blending,
+// (blend_source_alpha, blend_inverse_source_alpha) the normal one.
+enum BlendFactor : int { blend_one = 2, blend_source_alpha = 5, blend_inverse_source_alpha = 6 };
+// Selects the blending of the alpha draws until the next begin_alpha_pass.
 void set_alpha_blend_factors(int source, int destination);
 // Draws alpha sprite n at (x, y) with opacity 0..255; key colour pixels stay transparent.
 void draw_sprite_alpha(int n, int x, int y, int opacity);
@@ -87,10 +88,8 @@ void end_alpha_pass();
 // converted at 96 dpi. 0 on failure.
 int load_font_face(int n, const Text& face, int points, int bold, int italic);
 Colour pack_rgb(int r, int g, int b);
-// The back buffer as a text-drawing target (handed to begin_text_drawing).
-int back_buffer_drawing_target();
-// Starts text drawing: default font, black text, opaque background.
-void begin_text_drawing(int target = 0);
+// Starts text drawing into the back buffer: default font, black text, opaque background.
+void begin_text_drawing();
 // Non-zero transparent: no background until end_text_drawing.
 void set_text_drawing_mode(int transparent);
 void use_font(int n);

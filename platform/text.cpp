@@ -227,9 +227,7 @@ Colour pack_rgb(int r, int g, int b) {
   return (r & 0xFF) + 256 * (g & 0xFF) + 65536 * (b & 0xFF);
 }
 
-int back_buffer_drawing_target() { return 1; }
-
-void begin_text_drawing(int) {
+void begin_text_drawing() {
   current.reset();
   transparent = false;
 }

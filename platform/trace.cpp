@@ -138,11 +138,19 @@ void trace_float_array(const char* name, const float* values, int count) {
 void trace_text(const char* name, const std::string* value) {
   plat::add({Field::Str, name, value, 1});
 }
-void trace_forget(const char* prefix) {
-  std::string p = prefix ? prefix : "";
-  std::erase_if(plat::fields, [&](const Field& f) { return f.name.compare(0, p.size(), p) == 0; });
-}
 void trace_screen(const char* screen, int level) {
   plat::screen_name = screen ? screen : "";
   plat::screen_level = level;
 }
+
+namespace driver {
+
+const std::string& screen_name() { return plat::screen_name; }
+int screen_level() { return plat::screen_level; }
+
+void forget_trace_fields(const std::string& prefix) {
+  std::erase_if(plat::fields,
+                [&](const Field& f) { return f.name.compare(0, prefix.size(), prefix) == 0; });
+}
+
+}  // namespace driver

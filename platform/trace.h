@@ -11,7 +11,5 @@ void trace_int_array(const char* name, const int32_t* values, int count);
 void trace_float(const char* name, const float* value);
 void trace_float_array(const char* name, const float* values, int count);
 void trace_text(const char* name, const std::string* value);
-// Removes every field whose name starts with prefix ("" removes all).
-void trace_forget(const char* prefix);
 // The current screen's name ("startup", "main_menu", ..., "play") and level number.
 void trace_screen(const char* screen, int level);

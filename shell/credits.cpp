@@ -2,37 +2,35 @@
 // in while the music fades out; back to the main menu.
 #include "platform/platform.h"
 #include "platform/trace.h"
+#include "shell/asset_numbers.h"
 #include "shell/screen_list.h"
+#include "shell/screen_state.h"
 #include "shell/screens.h"
 #include "shell/shell_state.h"
 
-int32_t credits_phase = 0;  // 1 pictures, 2 closing text
-int32_t credits_fade_alpha = 0;
-int32_t credits_picture = 0;
-int32_t credits_music_volume = 0;
+CreditsState credits_state;
 
 namespace {
 
-constexpr int credits_music = 2;
-constexpr int first_credits_picture = 37;
-constexpr int last_credits_picture = 56;
+enum CreditsPhase { pictures_phase = 1, closing_text_phase = 2 };
 
 void register_trace_fields() {
-  trace_int("credits_phase", &credits_phase);
-  trace_int("credits_fade_alpha", &credits_fade_alpha);
-  trace_int("credits_picture", &credits_picture);
-  trace_int("credits_music_volume", &credits_music_volume);
+  CreditsState& c = credits_state;
+  trace_int("credits_phase", &c.credits_phase);
+  trace_int("credits_fade_alpha", &c.credits_fade_alpha);
+  trace_int("credits_picture", &c.credits_picture);
+  trace_int("credits_music_volume", &c.credits_music_volume);
 }
 
 void leave_credits() {
-  halt_sound(credits_music);
-  set_sound_volume_percent(credits_music, 100);
+  halt_sound(sound::credits_music);
+  set_sound_volume_percent(sound::credits_music, 100);
   hand_over(run_main_menu);
 }
 
 // Drawn first in every frame: the pictures cover them until the closing phase.
 void draw_closing_text() {
-  begin_text_drawing(back_buffer_drawing_target());
+  begin_text_drawing();
   set_text_drawing_mode(1);
   const Colour white = pack_rgb(255, 255, 255);
   draw_text_plain(300, 250, "Morvask", white);
@@ -45,42 +43,43 @@ void draw_closing_text() {
 void run_credits() {
   trace_screen("credits", 0);
   register_trace_fields();
-  credits_phase = 1;
-  credits_fade_alpha = 255;
-  credits_picture = first_credits_picture;
-  credits_music_volume = 100;
-  start_sound(credits_music, 1);
+  CreditsState& c = credits_state;
+  c.credits_phase = pictures_phase;
+  c.credits_fade_alpha = 255;
+  c.credits_picture = picture::credits_first;
+  c.credits_music_volume = 100;
+  start_sound(sound::credits_music, 1);
 
   for (;;) {
     present_frame();
     fill_screen(0);
     draw_closing_text();
 
-    if (credits_phase == 1) {
-      blit_sprite(credits_picture, 0, 0);
-      if (credits_fade_alpha != 0) {
-        --credits_fade_alpha;
+    if (c.credits_phase == pictures_phase) {
+      blit_sprite(c.credits_picture, 0, 0);
+      if (c.credits_fade_alpha != 0) {
+        --c.credits_fade_alpha;
       } else {
-        if (credits_picture == last_credits_picture)
-          credits_phase = 2;
+        if (c.credits_picture == picture::credits_last)
+          c.credits_phase = closing_text_phase;
         else
-          ++credits_picture;
-        credits_fade_alpha = 255;
+          ++c.credits_picture;
+        c.credits_fade_alpha = 255;
       }
     } else {
-      if (credits_fade_alpha == 0) {
+      if (c.credits_fade_alpha == 0) {
         leave_credits();
         return;
       }
-      --credits_fade_alpha;
-      if (credits_fade_alpha <= 100) {
-        --credits_music_volume;
-        set_sound_volume_percent(credits_music, credits_music_volume);
+      --c.credits_fade_alpha;
+      if (c.credits_fade_alpha <= 100) {
+        --c.credits_music_volume;
+        set_sound_volume_percent(sound::credits_music, c.credits_music_volume);
       }
     }
 
     begin_alpha_pass();
-    draw_sprite_alpha(fade_overlay, 0, 0, credits_fade_alpha);
+    draw_sprite_alpha(picture::fade_overlay, 0, 0, c.credits_fade_alpha);
     end_alpha_pass();
 
     poll_keyboard();

@@ -3,10 +3,12 @@
 
 #include "platform/platform.h"
 #include "platform/trace.h"
+#include "shell/asset_numbers.h"
 #include "shell/handover.h"
 #include "shell/integrity.h"
 #include "shell/save_file.h"
 #include "shell/screen_list.h"
+#include "shell/screen_state.h"
 #include "shell/screens.h"
 #include "shell/shell_state.h"
 
@@ -37,11 +39,11 @@ struct FontEntry {
 };
 
 constexpr FontEntry shell_fonts[] = {
-    {1, "", 8, 1, 0},             // main menu: version and maker information
-    {2, "Arial Narrow", 10, 1, 0}, // logo intro: the maker's letters (their positions fit this face)
-    {3, "", 12, 1, 0},            // main menu: button labels
-    {7, "", 8, 0, 1},             // diary pages
-    {10, "Courier New", 8, 0, 0}, // the ticker of level 1
+    {font::menu_small, "", 8, 1, 0},
+    {font::intro_letters, "Arial Narrow", 10, 1, 0},  // the maker's letters fit this face
+    {font::menu_labels, "", 12, 1, 0},
+    {font::diary, "", 8, 0, 1},
+    {font::ticker, "Courier New", 8, 0, 0},
 };
 
 Text picture_path(int n) { return "Grafiken\\" + format_decimal(n) + ".png"; }
@@ -55,8 +57,8 @@ void load_alpha(int n) {
 
 void set_start_values() {
   version_text = "1.0.1";
-  menu_logo_alpha = 100;
-  menu_logo_falling = 0;
+  main_menu_state.menu_logo_alpha = 100;
+  main_menu_state.menu_logo_falling = 0;
   loading_frame = 10;
   continue_requested = 0;
   reload_requested = 0;
@@ -79,21 +81,25 @@ void make_save_folders() {
 }
 
 void load_shell_pictures() {
-  load_alpha(fade_overlay);
-  load_alpha(35);  // the alarm flash of level 4
-  load_alpha(6);   // the pause overlay
-  for (int n = 1; n <= 5; ++n) load_plain(n);  // bar, background, pointer, buttons
-  load_alpha(7);   // the maker's logo
-  load_plain(8);   // the diary page
-  for (int n = 10; n <= 33; ++n) load_plain(n);  // the loading animation
-  load_sprite_file(36, picture_path(36), 1);     // the title logo
-  set_sprite_key_color(36, pack_rgb(255, 100, 255));
-  make_alpha_sprite(36);
-  for (int n = 37; n <= 56; ++n) load_plain(n);  // the credits
+  load_alpha(picture::fade_overlay);
+  load_alpha(picture::alarm_flash_overlay);
+  load_alpha(picture::pause_overlay);
+  for (int n : {picture::menu_bar, picture::menu_background, picture::mouse_pointer,
+                picture::menu_button, picture::menu_button_lit})
+    load_plain(n);
+  load_alpha(picture::maker_logo);
+  load_plain(picture::diary_page);
+  for (int n = picture::loading_first; n <= picture::loading_last; ++n) load_plain(n);
+  load_sprite_file(picture::title_logo, picture_path(picture::title_logo), 1);
+  set_sprite_key_color(picture::title_logo, pack_rgb(255, 100, 255));
+  make_alpha_sprite(picture::title_logo);
+  for (int n = picture::credits_first; n <= picture::credits_last; ++n) load_plain(n);
 }
 
 void load_shell_sounds() {
-  for (int n = 1; n <= 5; ++n) load_sound_file(n, "Sounds\\" + format_decimal(n) + ".ogg");
+  for (int n : {sound::menu_music, sound::credits_music, sound::menu_click, sound::logo_jingle,
+                sound::diary_music})
+    load_sound_file(n, "Sounds\\" + format_decimal(n) + ".ogg");
 }
 
 }  // namespace
@@ -107,8 +113,6 @@ void start_game() {
   if (!data_files_intact()) end_program();
   for (const FontEntry& font : shell_fonts)
     load_font_face(font.number, font.face, font.points, font.bold, font.italic);
-  register_png_decoder();
-  enable_ogg_decoding();
   if (!open_fullscreen(800, 600, 32, "Morvask " + version_text)) end_program();
   cap_frame_rate(60);
   load_shell_pictures();

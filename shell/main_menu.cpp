@@ -4,16 +4,14 @@
 #include "platform/trace.h"
 #include "shell/game.h"
 #include "shell/handover.h"
+#include "shell/asset_numbers.h"
 #include "shell/save_file.h"
 #include "shell/screen_list.h"
+#include "shell/screen_state.h"
 #include "shell/screens.h"
 #include "shell/shell_state.h"
 
-int32_t menu_fade_alpha = 0;
-int32_t menu_choice_pending = 0;
-int32_t menu_choice = 0;  // 0 none, 1 continue, 2 new game, 3 quit
-int32_t menu_logo_alpha = 0;
-int32_t menu_logo_falling = 0;
+MainMenuState main_menu_state;
 
 const char* const maker_information[3] = {
     "Ein Spiel von Quenlit",
@@ -43,54 +41,54 @@ constexpr int button_left = 300;
 constexpr int button_right = 500;
 constexpr int button_height = 50;
 
-constexpr int menu_music = 1;
-constexpr int menu_click = 3;
-
 bool pointer_on(const MenuButton& button, int x, int y) {
   return x >= button_left && x <= button_right && y >= button.top &&
          y <= button.top + button_height;
 }
 
 void choose(int choice) {
-  halt_sound(menu_music);
-  start_sound_once(menu_click);
-  menu_choice_pending = 1;
-  menu_choice = choice;
+  MainMenuState& menu = main_menu_state;
+  halt_sound(sound::menu_music);
+  start_sound_once(sound::menu_click);
+  menu.menu_choice_pending = 1;
+  menu.menu_choice = choice;
 }
 
 void register_trace_fields() {
-  trace_int("menu_fade_alpha", &menu_fade_alpha);
-  trace_int("menu_choice_pending", &menu_choice_pending);
-  trace_int("menu_choice", &menu_choice);
-  trace_int("menu_logo_alpha", &menu_logo_alpha);
-  trace_int("menu_logo_falling", &menu_logo_falling);
+  MainMenuState& menu = main_menu_state;
+  trace_int("menu_fade_alpha", &menu.menu_fade_alpha);
+  trace_int("menu_choice_pending", &menu.menu_choice_pending);
+  trace_int("menu_choice", &menu.menu_choice);
+  trace_int("menu_logo_alpha", &menu.menu_logo_alpha);
+  trace_int("menu_logo_falling", &menu.menu_logo_falling);
 }
 
 void step_logo_pulse() {
-  if (menu_logo_falling == 1) {
-    if (menu_logo_alpha == 100)
-      menu_logo_falling = 0;
+  MainMenuState& menu = main_menu_state;
+  if (menu.menu_logo_falling == 1) {
+    if (menu.menu_logo_alpha == 100)
+      menu.menu_logo_falling = 0;
     else
-      --menu_logo_alpha;
+      --menu.menu_logo_alpha;
   } else {
-    if (menu_logo_alpha == 255)
-      menu_logo_falling = 1;
+    if (menu.menu_logo_alpha == 255)
+      menu.menu_logo_falling = 1;
     else
-      ++menu_logo_alpha;
+      ++menu.menu_logo_alpha;
   }
 }
 
 void draw_texts(bool save_exists) {
-  begin_text_drawing(back_buffer_drawing_target());
+  begin_text_drawing();
   set_text_drawing_mode(1);
-  use_font(3);
+  use_font(font::menu_labels);
   for (const MenuButton& button : menu_buttons) {
     const Colour colour = (button.choice == choice_continue && !save_exists)
                               ? pack_rgb(100, 100, 100)
                               : pack_rgb(0, 0, 0);
     draw_text_with_background(button.label_x, button.label_y, button.label, colour, 0);
   }
-  use_font(1);
+  use_font(font::menu_small);
   draw_text_with_background(770, 30, version_text, pack_rgb(250, 250, 0), 0);
   for (int i = 0; i < 3; ++i)
     draw_text_with_background(330, 455 + 15 * i, maker_information[i],
@@ -103,25 +101,27 @@ void draw_texts(bool save_exists) {
 void run_main_menu() {
   trace_screen("main_menu", 0);
   register_trace_fields();
-  menu_fade_alpha = 0;
-  start_sound(menu_music, 1);
+  MainMenuState& menu = main_menu_state;
+  menu.menu_fade_alpha = 0;
+  start_sound(sound::menu_music, 1);
 
   for (;;) {
     present_frame();
     fill_screen(0);
 
-    blit_sprite(2, 0, 0);
-    blit_sprite(1, 0, 0);
-    blit_sprite(1, 0, 550);
-    for (const MenuButton& button : menu_buttons) blit_sprite(4, button_left, button.top);
+    blit_sprite(picture::menu_background, 0, 0);
+    blit_sprite(picture::menu_bar, 0, 0);
+    blit_sprite(picture::menu_bar, 0, 550);
+    for (const MenuButton& button : menu_buttons)
+      blit_sprite(picture::menu_button, button_left, button.top);
 
     // The pointer and button as the previous frame's poll left them.
     const int x = mouse_pos_x();
     const int y = mouse_pos_y();
     for (const MenuButton& button : menu_buttons)
-      if (pointer_on(button, x, y)) blit_sprite(5, button_left, button.top);
+      if (pointer_on(button, x, y)) blit_sprite(picture::menu_button_lit, button_left, button.top);
 
-    if (menu_choice_pending == 0 && mouse_button_down(1)) {
+    if (menu.menu_choice_pending == 0 && mouse_button_down(1)) {
       for (const MenuButton& button : menu_buttons) {
         if (!pointer_on(button, x, y)) continue;
         if (button.choice == choice_continue && !save_file_exists()) continue;
@@ -130,27 +130,28 @@ void run_main_menu() {
     }
 
     begin_alpha_pass();
-    draw_sprite_alpha(36, 200, 100, menu_logo_alpha);
+    draw_sprite_alpha(picture::title_logo, 200, 100, menu.menu_logo_alpha);
     end_alpha_pass();
     step_logo_pulse();
 
     draw_texts(save_file_exists());
 
     poll_mouse();
-    blit_sprite_keyed(3, mouse_pos_x() - sprite_pixel_width(3) + 32,
-                      mouse_pos_y() - sprite_pixel_height(3) + 32);
+    blit_sprite_keyed(picture::mouse_pointer,
+                      mouse_pos_x() - sprite_pixel_width(picture::mouse_pointer) + 32,
+                      mouse_pos_y() - sprite_pixel_height(picture::mouse_pointer) + 32);
 
     begin_alpha_pass();
-    draw_sprite_alpha(fade_overlay, 0, 0, menu_fade_alpha);
+    draw_sprite_alpha(picture::fade_overlay, 0, 0, menu.menu_fade_alpha);
     end_alpha_pass();
 
-    if (menu_choice_pending == 1) {
-      if (menu_fade_alpha != 255) {
-        ++menu_fade_alpha;
+    if (menu.menu_choice_pending == 1) {
+      if (menu.menu_fade_alpha != 255) {
+        ++menu.menu_fade_alpha;
       } else {
-        const int choice = menu_choice;
-        menu_choice_pending = 0;
-        menu_choice = choice_none;
+        const int choice = menu.menu_choice;
+        menu.menu_choice_pending = 0;
+        menu.menu_choice = choice_none;
         if (choice == choice_continue) {
           const int32_t level = saved_level();
           if (level >= 1 && level <= 4) {
@@ -159,8 +160,8 @@ void run_main_menu() {
             return;
           }
           // The save names no level: show the menu again so the player can choose anew.
-          menu_fade_alpha = 0;
-          start_sound(menu_music, 1);
+          menu.menu_fade_alpha = 0;
+          start_sound(sound::menu_music, 1);
         } else if (choice == choice_new_game) {
           hand_over(run_logo_intro);
           return;
@@ -171,6 +172,6 @@ void run_main_menu() {
     }
 
     poll_keyboard();
-    if (key_released(KEY_ESCAPE) && menu_choice_pending == 0) choose(choice_quit);
+    if (key_released(KEY_ESCAPE) && menu.menu_choice_pending == 0) choose(choice_quit);
   }
 }

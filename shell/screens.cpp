@@ -4,10 +4,10 @@
 #include "platform/trace.h"
 #include "shell/handover.h"
 #include "shell/screen_list.h"
+#include "shell/shell_state.h"
 
 namespace {
 ScreenFn next_screen = nullptr;
-ScreenFn running_screen = nullptr;
 bool handed_over = false;
 ScreenFn level_starts[5] = {};
 
@@ -20,9 +20,9 @@ void run_level_placeholder() {
   while (!screen_handed_over()) {
     present_frame();
     fill_screen(0);
-    begin_text_drawing(back_buffer_drawing_target());
+    begin_text_drawing();
     set_text_drawing_mode(1);
-    use_font(3);
+    use_font(font::menu_labels);
     draw_text_plain(330, 290, "Level " + format_decimal(placeholder_level), pack_rgb(255, 255, 255));
     end_text_drawing();
     poll_keyboard();
@@ -45,13 +45,10 @@ void hand_over(ScreenFn next) {
 
 bool screen_handed_over() { return handed_over; }
 
-ScreenFn current_screen() { return running_screen; }
-
 void run_screens(ScreenFn first) {
   next_screen = first;
   for (;;) {
     ScreenFn current = next_screen;
-    running_screen = current;
     handed_over = false;
     if (current) current();
   }

@@ -14,8 +14,6 @@ bool screen_handed_over();
 
 // Runs screens from first on; never returns (the program ends through end_program).
 [[noreturn]] void run_screens(ScreenFn first);
-// The screen running now (nullptr before run_screens); for tests and tools.
-ScreenFn current_screen();
 
 // The level starts of levels 1 .. 4, installed by the level registry before the
 // game starts; a level not installed yet starts a placeholder screen.

@@ -4,26 +4,29 @@
 
 #include "engine/tension_music.h"
 #include "levels/level1/world.h"
+#include "shell/asset_numbers.h"
 
 Level1Variables level1;
 
 namespace {
 
-constexpr int32_t level_music = 102;
+constexpr int32_t level_music = sound::level_1_music;
 
-const int32_t stop_sounds[] = {101, 102, 103, 104, 105};
+const int32_t stop_sounds[] = {101, 102, 103, sound::lever, 105};
 
-// Pictures in loading order; 123, 124 and 376 among them are the alpha-sprite textures.
+// Pictures in loading order, among them the alpha-sprite textures.
 const NumberRange pictures[] = {
     {101, 125}, {196, 201}, {205, 245}, {345, 352}, {356, 365}, {367, 367},
     {370, 382}, {392, 396}, {403, 404}, {420, 520}, {525, 608}, {1000, 1000},
 };
-const int32_t textures[] = {123, 124, 376};
+const int32_t textures[] = {picture::barrier_column, picture::barrier_filaments,
+                            picture::light_cone};
 const KeyColour keys[] = {
     {201, pack_rgb(255, 100, 200), KeyColourTime::right_after_its_load, 1},
-    {101, pack_rgb(248, 177, 248), KeyColourTime::after_all_pictures, 19},
+    {picture::ball_first, pack_rgb(248, 177, 248), KeyColourTime::after_all_pictures,
+     picture::ball_last - picture::ball_first + 1},
 };
-const int32_t sounds[] = {101, 102, 103, 104, 105};
+const int32_t sounds[] = {101, 102, 103, sound::lever, 105};
 
 // The variables with their start values and save fields; the door flags start closed
 // but for doors 5, 6, 7, 10, 11 and 14. The ball variables of level 1 live in the shared
@@ -117,16 +120,16 @@ const LeverEffect save[] = {LeverEffect::request_save()};
 
 // Levers and save levers in table order.
 const LeverEntry levers[] = {
-    {1, 1850, 1275, 104, lever_1},
-    {104, 4700, 1575, 105, save},
-    {2, 3050, 1875, 104, lever_2},
-    {5, 5050, 2175, 104, lever_5},
-    {4, 4650, 2175, 104, lever_4},
-    {3, 800, 2175, 104, lever_3},
-    {101, 3200, 2175, 105, save},
-    {6, 2350, 2775, 104, lever_6},
-    {102, 850, 2475, 105, save},
-    {103, 5000, 2775, 105, save},
+    {1, 1850, 1275, sound::lever, lever_1},
+    {104, 4700, 1575, sound::save_lever, save},
+    {2, 3050, 1875, sound::lever, lever_2},
+    {5, 5050, 2175, sound::lever, lever_5},
+    {4, 4650, 2175, sound::lever, lever_4},
+    {3, 800, 2175, sound::lever, lever_3},
+    {101, 3200, 2175, sound::save_lever, save},
+    {6, 2350, 2775, sound::lever, lever_6},
+    {102, 850, 2475, sound::save_lever, save},
+    {103, 5000, 2775, sound::save_lever, save},
 };
 
 // Ball D rolls right along storey 1275 from x 2100 to 4700.

@@ -31,7 +31,7 @@ TEST(Ladders, TheFootSetsStateOneAndRefusesJumpAndCrouch) {
   fixture::run_fixture(run);
   for (const PlayerState& p : run.players) {
     EXPECT_EQ(p.ladder_state, 1);
-    EXPECT_EQ(p.player_sprite, player_pictures::stand_right);
+    EXPECT_EQ(p.player_sprite, picture::stand_right);
     EXPECT_EQ(p.jump_counter, 0);
     EXPECT_EQ(p.crouch_state, 0);
     EXPECT_EQ(p.scroll_y, fixture::storey_b_y);
@@ -46,7 +46,7 @@ TEST(Ladders, HoldingUpGrabsInEightFramesAndClimbsAStoreyInSixty) {
   fixture::run_fixture(run);
   for (int n = 0; n < 7; ++n) {
     EXPECT_EQ(run.players[n].ladder_state, 2) << n;
-    EXPECT_EQ(run.players[n].player_sprite, ladder_pictures::grab_right_first + 1 + n);
+    EXPECT_EQ(run.players[n].player_sprite, picture::grab_right_first + 1 + n);
     EXPECT_EQ(run.players[n].scroll_y, fixture::storey_b_y);
   }
   EXPECT_EQ(run.players[7].ladder_state, 3);

@@ -123,6 +123,37 @@ TEST(LevelStart, AGridFileChangedAfterStartUpEndsTheProgramFromTheLoaderThread) 
   EXPECT_EQ(changed_cell, 1);   // the level start had read the changed grid
 }
 
+// Scenery runs that do not add up (and lighting naming a variable the level lacks) end
+// the game as damaged data files do: before the start save, without a loading screen.
+const std::vector<SceneryRun>& runs_one_item_short() {
+  static const std::vector<SceneryRun> runs = {
+      {1, 3, fixed_picture(350), DrawMode::opaque, {{"500, 600", "1700", RunOrder::single}}}};
+  return runs;
+}
+const std::vector<LightingItem>& ticker_without_variables() {
+  static const std::vector<LightingItem> items = {
+      Ticker{"no_text", 10, 10, 0, "no_pos", "no_tick"}};
+  return items;
+}
+
+TEST(LevelStart, BadSceneryOrLightingDataEndsTheProgramBeforeTheStartSave) {
+  for (int bad = 0; bad < 2; ++bad) {
+    fixture::Folder folder;
+    LevelDefinition definition = fixture::fixture_definition();
+    if (bad == 0) definition.scenery_runs = runs_one_item_short;
+    else definition.lighting = ticker_without_variables;
+    PlayRun run;
+    run.definition = &definition;
+    run.folder = &folder;
+    run.through_level_start = true;
+    fixture::run_fixture(run);
+    EXPECT_TRUE(run.result.ended_by_program) << bad;
+    EXPECT_EQ(run.first_play_frame, -1) << bad;
+    EXPECT_TRUE(run.loading_frames_seen.empty()) << bad;
+    EXPECT_FALSE(std::filesystem::exists(folder.save_file())) << bad;
+  }
+}
+
 TEST(LevelStart, ContinueWithTheSaveFileGoneStartsFromStartValuesWithoutAStartSave) {
   fixture::Folder folder;
   PlayRun run;

@@ -61,7 +61,7 @@ TEST_P(CellGait, OneTapMovesOneCell) {
   EXPECT_EQ(picture_changes(run, 1, last, c.first_picture), c.picture_steps);
   // Nothing moves after the cell.
   EXPECT_EQ(run.players[39].scroll_x, fixture::start_x + 50);
-  EXPECT_EQ(run.players[39].player_sprite, player_pictures::stand_right);
+  EXPECT_EQ(run.players[39].player_sprite, picture::stand_right);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaits, CellGait,
@@ -132,7 +132,7 @@ TEST(Walls, AWalkStopsOnTheCellBoundaryAndTheBlockedSideNeitherMovesNorTurns) {
     EXPECT_EQ(run.players[n].scroll_x, fixture::wall_stop_x);
     EXPECT_EQ(run.players[n].blocked_right, 1);
     EXPECT_EQ(run.players[n].walking_right, 0);
-    EXPECT_EQ(run.players[n].player_sprite, player_pictures::stand_right);
+    EXPECT_EQ(run.players[n].player_sprite, picture::stand_right);
   }
 }
 
@@ -251,7 +251,7 @@ TEST(Jump, StandingJumpApexReturnAndRepeat) {
       apex = run.players[n].scroll_y;
       apex_frame = n;
     }
-    EXPECT_EQ(run.players[n].player_sprite, player_pictures::stand_right) << n;
+    EXPECT_EQ(run.players[n].player_sprite, picture::stand_right) << n;
   }
   EXPECT_EQ(apex, fixture::storey_b_y - 104);
   EXPECT_EQ(apex_frame, 18);   // after 19 frames
@@ -380,11 +380,11 @@ TEST(Falls, TheFallingPictureStartsAtTheTenthFrameAndStopsAtItsLast) {
   };
   fixture::run_fixture(run);
   EXPECT_EQ(run.players[9].fall_time, 10);
-  EXPECT_EQ(run.players[9].player_sprite, player_pictures::fall_left_first);
-  EXPECT_EQ(run.players[10].player_sprite, player_pictures::fall_left_first + 1);
-  EXPECT_EQ(run.players[17].player_sprite, player_pictures::fall_left_last - 1);
+  EXPECT_EQ(run.players[9].player_sprite, picture::fall_left_first);
+  EXPECT_EQ(run.players[10].player_sprite, picture::fall_left_first + 1);
+  EXPECT_EQ(run.players[17].player_sprite, picture::fall_left_last - 1);
   for (int n = 18; n < 25; ++n)
-    EXPECT_EQ(run.players[n].player_sprite, player_pictures::fall_left_last) << n;
+    EXPECT_EQ(run.players[n].player_sprite, picture::fall_left_last) << n;
 }
 
 TEST(Crouch, DownAndUpTake35FramesAndReleasesDuringTheAnimationAreIgnored) {
@@ -399,13 +399,13 @@ TEST(Crouch, DownAndUpTake35FramesAndReleasesDuringTheAnimationAreIgnored) {
   fixture::run_fixture(run);
   EXPECT_EQ(run.players[0].crouch_state, 0);
   for (int n = 1; n <= 34; ++n) EXPECT_EQ(run.players[n].crouch_state, 2) << n;
-  EXPECT_EQ(run.players[1].player_sprite, player_pictures::crouch_right_first);
-  EXPECT_EQ(run.players[34].player_sprite, player_pictures::crouch_right_last);
+  EXPECT_EQ(run.players[1].player_sprite, picture::crouch_right_first);
+  EXPECT_EQ(run.players[34].player_sprite, picture::crouch_right_last);
   EXPECT_EQ(run.players[35].crouch_state, 1);
-  EXPECT_EQ(picture_changes(run, 2, 35, player_pictures::crouch_right_first), 6);
+  EXPECT_EQ(picture_changes(run, 2, 35, picture::crouch_right_first), 6);
   for (int n = 41; n <= 74; ++n) EXPECT_EQ(run.players[n].crouch_state, 3) << n;
   EXPECT_EQ(run.players[75].crouch_state, 0);
-  EXPECT_EQ(run.players[76].player_sprite, player_pictures::stand_right);
+  EXPECT_EQ(run.players[76].player_sprite, picture::stand_right);
 }
 
 TEST(Crouch, CrouchedPlayerCannotWalkOrJump) {

@@ -166,7 +166,7 @@ void reference_entry() {
     draw_sprite_alpha(34, 0, 0, 150);
     end_alpha_pass();
     begin_alpha_pass();
-    set_alpha_blend_factors(5, 2);
+    set_alpha_blend_factors(blend_source_alpha, blend_one);
     for (int pass = 1; pass <= 5; ++pass)
       for (int32_t x : reference_row.lamps)
         for (int32_t cone_x : {x - 2, x + 15}) {

@@ -220,8 +220,6 @@ void play_screen() {
   make_current_level(level);
   reset_to_start_values(level);
   trace_play_state_fields();
-  trace_door_fields();
-  trace_lever_fields();
   trace_hazard_fields();
   trace_world_fields();
   for (float& a : session.ball_angle) a = 0.0f;

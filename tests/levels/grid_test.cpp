@@ -8,6 +8,7 @@
 
 #include "levels/worlds.h"
 #include "tools/gridgen/reading.h"
+#include "scenery_items.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Cell {
 // The cells where a level's map departs from the grid its scenery reads as.
 std::vector<Cell> departures(int level) {
   const wt::ReadingTable reading = wt::load_reading(source("levels/picture_reading.md"));
-  const wt::GridMap derived = wt::derive_grid(expand_scenery(*level_scenery_runs(level)), level, reading);
+  const wt::GridMap derived = wt::derive_grid(scenery_items(*level_scenery_runs(level)), level, reading);
   const wt::GridMap map = wt::read_grid_map(source("levels/level" + std::to_string(level) + "/grid.txt"));
   std::vector<Cell> out;
   for (int r = 0; r < wt::kGridRows; ++r)
@@ -65,7 +66,7 @@ TEST(PictureReading, EveryPictureOfEveryWorldHasOne) {
     if (!runs) continue;
     ++worlds;
     std::vector<int> unread;
-    wt::derive_grid(expand_scenery(*runs), level, reading, &unread);
+    wt::derive_grid(scenery_items(*runs), level, reading, &unread);
     EXPECT_TRUE(unread.empty()) << "level " << level << ": picture " << unread.front() << " has no reading";
   }
   EXPECT_GE(worlds, 2);

@@ -10,12 +10,13 @@
 #include "engine/scenery.h"
 #include "level3_4_world_check.h"
 #include "levels/level3/world.h"
+#include "scenery_items.h"
 
 namespace {
 
 using namespace world_check;
 
-std::vector<SceneryItem> level3_items() { return expand_scenery(level3_scenery_runs()); }
+std::vector<SceneryItem> level3_items() { return scenery_items(level3_scenery_runs()); }
 
 TEST(Level3World, ItemCountsByKindAndMode) {
   const std::vector<SceneryItem> items = level3_items();
@@ -188,7 +189,7 @@ TEST(Level3World, DoorItemsFollowTheirFlags) {
       return nullptr;
     return &it->second[index];
   };
-  const std::vector<SceneryItem> items = expand_scenery(level3_scenery_runs(), bind);
+  const std::vector<SceneryItem> items = scenery_items(level3_scenery_runs(), bind);
   auto closed_doors = [&] {
     std::set<std::pair<int32_t, int32_t>> closed;
     for (const SceneryItem& item : items)

@@ -10,12 +10,13 @@
 #include "engine/scenery.h"
 #include "level3_4_world_check.h"
 #include "levels/level4/world.h"
+#include "scenery_items.h"
 
 namespace {
 
 using namespace world_check;
 
-std::vector<SceneryItem> level4_items() { return expand_scenery(level4_scenery_runs()); }
+std::vector<SceneryItem> level4_items() { return scenery_items(level4_scenery_runs()); }
 
 TEST(Level4World, ItemCountsByKind) {
   const std::vector<SceneryItem> items = level4_items();
@@ -214,7 +215,7 @@ TEST(Level4World, ClocksAndDoorsFollowTheirVariables) {
     if (name == "countdown_seconds") return &seconds;
     return nullptr;
   };
-  const std::vector<SceneryItem> items = expand_scenery(level4_scenery_runs(), bind);
+  const std::vector<SceneryItem> items = scenery_items(level4_scenery_runs(), bind);
   auto closed_doors = [&] {
     std::set<std::pair<int32_t, int32_t>> closed;
     for (const SceneryItem& item : items)

@@ -12,9 +12,14 @@
 #include "engine/scenery.h"
 #include "levels/level1/world.h"
 #include "levels/level2/world.h"
+#include "levels/level3/world.h"
+#include "levels/level4/world.h"
 #include "engine/level_definition.h"
+#include "engine/level_registry.h"
 #include "levels/level1/level1.h"
 #include "levels/level2/level2.h"
+#include "levels/registry.h"
+#include "scenery_items.h"
 
 namespace {
 
@@ -309,7 +314,7 @@ const LevelWorld kWorlds[] = {
 
 class LevelWorldTest : public ::testing::TestWithParam<LevelWorld> {
  protected:
-  std::vector<SceneryItem> items = expand_scenery(GetParam().runs());
+  std::vector<SceneryItem> items = scenery_items(GetParam().runs());
 };
 
 TEST_P(LevelWorldTest, ExpandsToTheCountsOfEachKind) {
@@ -409,7 +414,7 @@ struct Level1Variables {
 
 TEST(Level1World, AtTheStartOnlyTheOpenDoorsShowTheOpenPicture) {
   Level1Variables v;
-  const auto items = expand_scenery(level1_scenery_runs(), [&](std::string_view name, int32_t i) -> int32_t* {
+  const auto items = scenery_items(level1_scenery_runs(), [&](std::string_view name, int32_t i) -> int32_t* {
     return name == "door_usable" && i >= 1 && i <= 14 ? &v.door_usable[i] : nullptr;
   });
   std::vector<int> open_items;
@@ -427,7 +432,7 @@ TEST(Level1World, AtTheStartOnlyTheOpenDoorsShowTheOpenPicture) {
 TEST(Level1World, TheTickersBindToTheirVariables) {
   Level1Variables v;
   std::vector<LightingItem> lighting = level1_lighting();
-  bind_lighting(
+  const std::string error = bind_lighting(
       lighting,
       [&](std::string_view name, int32_t) -> int32_t* {
         if (name == "tips_pos") return &v.tips_pos;
@@ -439,6 +444,7 @@ TEST(Level1World, TheTickersBindToTheirVariables) {
       [&](std::string_view name) -> const Text* {
         return name == "tips_text" ? &v.tips_text : name == "exit_sign_text" ? &v.exit_sign_text : nullptr;
       });
+  ASSERT_EQ(error, "");
   ASSERT_EQ(lighting.size(), 8u);
   const Ticker* tips = std::get_if<Ticker>(&lighting[5]);
   const Ticker* exit_sign = std::get_if<Ticker>(&lighting[6]);
@@ -455,7 +461,7 @@ TEST(Level1World, TheTickersBindToTheirVariables) {
 
 TEST(Level2World, TheStartDoorHasItsOwnFlag) {
   int32_t start_door = 0, door_usable[12] = {};
-  const auto items = expand_scenery(level2_scenery_runs(), [&](std::string_view name, int32_t i) -> int32_t* {
+  const auto items = scenery_items(level2_scenery_runs(), [&](std::string_view name, int32_t i) -> int32_t* {
     if (name == "start_door_usable" && i == VarRef::no_index) return &start_door;
     if (name == "door_usable" && i >= 1 && i <= 11) return &door_usable[i];
     return nullptr;
@@ -488,20 +494,28 @@ TEST(RunValues, ReadsEveryFormTheLevelsUse) {
       {"500-700/100, 720", {500, 600, 700, 720}},
       {" 1300 ,1400 ", {1300, 1400}},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_run_values(c.text), c.values) << c.text;
+  for (const Case& c : cases) {
+    const Checked<std::vector<int32_t>> parsed = parse_run_values(c.text);
+    EXPECT_EQ(parsed.error, "") << c.text;
+    EXPECT_EQ(parsed.value, c.values) << c.text;
+  }
 }
 
 TEST(RunValues, RefusesWhatIsNotAList) {
-  for (const char* bad : {"", "500..", "500..950", "900..500", "12a", "500, , 600", "500..900 step 0", "500-900"})
-    EXPECT_THROW(parse_run_values(bad), std::invalid_argument) << '"' << bad << '"';
+  for (const char* bad : {"", "500..", "500..950", "900..500", "12a", "500, , 600", "500..900 step 0", "500-900"}) {
+    const Checked<std::vector<int32_t>> parsed = parse_run_values(bad);
+    EXPECT_FALSE(parsed.ok()) << '"' << bad << '"';
+    EXPECT_NE(parsed.error.find("\"" + std::string(bad) + "\""), std::string::npos) << parsed.error;
+  }
 }
 
 TEST(RunPositions, RowsAndColumnsOrderTheGrid) {
   using P = std::vector<std::pair<int32_t, int32_t>>;
-  EXPECT_EQ(run_part_positions({"1, 2", "10, 20", RunOrder::rows}), (P{{1, 10}, {2, 10}, {1, 20}, {2, 20}}));
-  EXPECT_EQ(run_part_positions({"1, 2", "10, 20", RunOrder::columns}), (P{{1, 10}, {1, 20}, {2, 10}, {2, 20}}));
-  EXPECT_EQ(run_part_positions({"1", "10, 20", RunOrder::single}), (P{{1, 10}, {1, 20}}));
-  EXPECT_THROW(run_part_positions({"1, 2", "10, 20", RunOrder::single}), std::invalid_argument);
+  EXPECT_EQ(run_part_positions({"1, 2", "10, 20", RunOrder::rows}).value, (P{{1, 10}, {2, 10}, {1, 20}, {2, 20}}));
+  EXPECT_EQ(run_part_positions({"1, 2", "10, 20", RunOrder::columns}).value, (P{{1, 10}, {1, 20}, {2, 10}, {2, 20}}));
+  EXPECT_EQ(run_part_positions({"1", "10, 20", RunOrder::single}).value, (P{{1, 10}, {1, 20}}));
+  EXPECT_FALSE(run_part_positions({"1, 2", "10, 20", RunOrder::single}).ok());
+  EXPECT_FALSE(run_part_positions({"1, 2", "1x", RunOrder::rows}).ok());
 }
 
 TEST(ExpandScenery, PartsOfOneRunFollowEachOther) {
@@ -510,7 +524,7 @@ TEST(ExpandScenery, PartsOfOneRunFollowEachOther) {
       {6, 2, clock_look(), M::opaque, {{"3190, 4690", "3245", RunOrder::single}}},
   };
   int32_t minutes = 136, seconds = 140;
-  const auto items = expand_scenery(runs, [&](std::string_view name, int32_t) -> int32_t* {
+  const auto items = scenery_items(runs, [&](std::string_view name, int32_t) -> int32_t* {
     return name == "countdown_minutes" ? &minutes : name == "countdown_seconds" ? &seconds : nullptr;
   });
   ASSERT_EQ(items.size(), 7u);
@@ -531,9 +545,37 @@ TEST(ExpandScenery, RefusesRunsThatDoNotAddUp) {
       {{1, 1, door, M::keyed, {{"500", "1700", RunOrder::single}}}},                          // unknown flag
       {{1, 4, fixed_picture(350), M::opaque, {{"500, 600", "1700, 1800", RunOrder::single}}}},  // no order
   };
-  for (const auto& runs : bad)
-    EXPECT_THROW(expand_scenery(runs, [](std::string_view, int32_t) -> int32_t* { return nullptr; }),
-                 std::invalid_argument);
+  for (const auto& runs : bad) {
+    const Checked<std::vector<SceneryItem>> expanded =
+        expand_scenery(runs, [](std::string_view, int32_t) -> int32_t* { return nullptr; });
+    EXPECT_FALSE(expanded.ok());
+    EXPECT_TRUE(expanded.value.empty());
+    EXPECT_EQ(expanded.error.rfind("run at item " + std::to_string(runs[0].item) + ": ", 0), 0u)
+        << expanded.error;
+  }
+}
+
+TEST(LevelData, EveryLevelsSceneryExpandsWithoutError) {
+  using Runs = const std::vector<SceneryRun>& (*)();
+  const Runs worlds[last_level] = {level1_scenery_runs, level2_scenery_runs, level3_scenery_runs,
+                                   level4_scenery_runs};
+  for (int level = 1; level <= last_level; ++level) {
+    const Checked<std::vector<SceneryItem>> expanded = expand_scenery(worlds[level - 1]());
+    EXPECT_EQ(expanded.error, "") << "level " << level;
+    EXPECT_FALSE(expanded.value.empty()) << "level " << level;
+  }
+}
+
+// As the level start does it: the scenery and lighting bound to the level's variables.
+TEST(LevelData, EveryDefinedLevelBindsItsSceneryAndLighting) {
+  install_levels();
+  for (int level = 1; level <= last_level; ++level) {
+    const LevelDefinition* definition = level_definition(level);
+    if (!definition) continue;
+    EXPECT_EQ(make_current_level(*definition), "") << "level " << level;
+    EXPECT_FALSE(level_scenery.empty()) << "level " << level;
+  }
+  ASSERT_NE(level_definition(1), nullptr);
 }
 
 TEST(SceneryItem, ADoorOpensOnlyWhenAllItsFlagsAreOne) {
@@ -541,7 +583,7 @@ TEST(SceneryItem, ADoorOpensOnlyWhenAllItsFlagsAreOne) {
   const std::vector<SceneryRun> runs = {
       {1, 1, door_look(130, 131, {VarRef{"lock_flags", 1}, VarRef{"lock_flags", 2}, VarRef{"lock_flags", 3}, VarRef{"lock_flags", 4}}),
        M::opaque, {{"2675", "1425", RunOrder::single}}}};
-  const auto items = expand_scenery(runs, [&](std::string_view, int32_t i) { return &locks[i]; });
+  const auto items = scenery_items(runs, [&](std::string_view, int32_t i) { return &locks[i]; });
   ASSERT_EQ(items[0].flag_count, 4);
   EXPECT_EQ(items[0].current_picture(), 131);
   locks[4] = 1;

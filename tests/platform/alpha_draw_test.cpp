@@ -104,7 +104,7 @@ void alpha_entry() {
   for (const Draw& d : draws) {
     if (d.additive) {
       begin_alpha_pass();
-      set_alpha_blend_factors(5, 2);
+      set_alpha_blend_factors(blend_source_alpha, blend_one);
     } else {
       begin_alpha_pass();
     }

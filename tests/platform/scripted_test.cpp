@@ -31,7 +31,7 @@ void drawing_entry() {
   blit_sprite(10, -15, -5);         // clipped at the left and top edges
   blit_sprite_keyed(11, 100, 100);  // over the red block: key pixels leave it red
   begin_alpha_pass();
-  set_alpha_blend_factors(5, 2);    // additive
+  set_alpha_blend_factors(blend_source_alpha, blend_one);
   draw_sprite_alpha(12, 300, 300, 255);
   draw_sprite_alpha(12, 302, 302, 128);   // overlaps the first: adds again
   end_alpha_pass();
@@ -43,7 +43,7 @@ void drawing_entry() {
   resize_alpha_sprite(13, 0, 0);
   draw_sprite_alpha(13, 420, 420, 255);   // 0 x 0 draws nothing
   end_alpha_pass();
-  begin_text_drawing(back_buffer_drawing_target());
+  begin_text_drawing();
   use_font(3);
   draw_text_with_background(50, 500, "MMMM", pack_rgb(255, 255, 255), pack_rgb(0, 0, 255));
   end_text_drawing();
@@ -122,10 +122,10 @@ void offscreen_entry() {
     blit_sprite_keyed(10, x, y);
     begin_alpha_pass();
     draw_sprite_alpha(10, x, y, 255);
-    set_alpha_blend_factors(5, 2);
+    set_alpha_blend_factors(blend_source_alpha, blend_one);
     draw_sprite_alpha(10, x, y, 255);
     end_alpha_pass();
-    begin_text_drawing(back_buffer_drawing_target());
+    begin_text_drawing();
     use_font(3);
     draw_text_with_background(x, y, "Neues Spiel", pack_rgb(255, 255, 255), pack_rgb(0, 0, 255));
     end_text_drawing();
@@ -152,7 +152,7 @@ void text_entry() {
   for (int f = 0; f < 4; ++f) {
     present_frame();
     fill_screen(0);
-    begin_text_drawing(back_buffer_drawing_target());
+    begin_text_drawing();
     set_text_drawing_mode(1);
     use_font(7);
     draw_text_plain(10, 10, "Tagebuch: Gr\xFC\xDF" "e", pack_rgb(255, 255, 255));
@@ -202,7 +202,7 @@ void metrics_entry() {
   load_font_face(1, "", 8, 0, 0);
   present_frame();
   fill_screen(0);
-  begin_text_drawing(back_buffer_drawing_target());
+  begin_text_drawing();
   use_font(10);
   draw_text_with_background(0, 10, "iiiiiiiiii", 0, pack_rgb(0, 0, 255));
   draw_text_with_background(0, 40, "MMMMMMMMMM", 0, pack_rgb(0, 0, 255));
@@ -322,7 +322,7 @@ TEST(ScriptedTrace, LinePerFrameThenTheExit) {
   driver::ScriptedConfig config;
   config.trace_path = dir.file("trace.jsonl");
   driver::RunResult r = driver::run_scripted(config, trace_entry);
-  trace_forget("");
+  driver::forget_trace_fields("");
   EXPECT_TRUE(r.ended_by_program);
   EXPECT_EQ(r.exit_code, 0);
   const std::vector<std::string> want = {
@@ -350,7 +350,7 @@ TEST(ScriptedTrace, FieldsLimitTheLineAndFramesStopTheRun) {
   config.max_frames = 2;
   config.shots = {{2, dir.file("last.png")}, {9, dir.file("never.png")}};
   driver::RunResult r = driver::run_scripted(config, trace_entry);
-  trace_forget("");
+  driver::forget_trace_fields("");
   EXPECT_FALSE(r.ended_by_program);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.frames, 2);
@@ -372,10 +372,10 @@ TEST(TraceRegistry, ReplaceAndForget) {
   trace_int("lvl_a", &c);   // replaces, keeps its place
   EXPECT_EQ(plat::trace_line(0, {}, {}),
             R"({"frame":0,"screen":"startup","level":0,"lvl_a":3,"lvl_b":2,"other":3,"sounds":[]})");
-  trace_forget("lvl_");
+  driver::forget_trace_fields("lvl_");
   EXPECT_EQ(plat::trace_line(5, {}, {"halt 3"}),
             R"({"frame":5,"screen":"startup","level":0,"other":3,"sounds":["halt 3"]})");
-  trace_forget("");
+  driver::forget_trace_fields("");
 }
 
 // The device chain fails where the configuration says, and message boxes are kept.

@@ -14,6 +14,8 @@ namespace {
 
 using namespace shell_test;
 
+const MainMenuState& menu = main_menu_state;
+
 constexpr int button_tops[3] = {215, 275, 335};
 // A spot of each button that neither its label nor the pointer covers.
 int probe_y(int button) { return button_tops[button] + 45; }
@@ -90,7 +92,8 @@ TEST_F(MenuTest, ContinueIsGreyAndInertWithoutASave) {
       point_at(400, 240);
       hold_button(true);
     }
-    if (n > 5 && (menu_choice_pending != 0 || previous_frame_sound("start 3 once"))) clicked = true;
+    if (n > 5 && (menu.menu_choice_pending != 0 || previous_frame_sound("start 3 once")))
+      clicked = true;
     return true;
   });
   EXPECT_EQ(result.frames, 40);
@@ -129,12 +132,12 @@ TEST_F(MenuTest, ASaveThatNamesNoLevelBringsTheMenuBackSoThePlayerCanChooseAgain
       if (click < 0 && previous_frame_sound("start 3 once")) click = n - 1;
       if (click < 0) return true;
       const int64_t k = n - click;
-      if (k <= 256 && current_screen() != run_main_menu) left_early = true;
+      if (k <= 256 && driver::screen_name() != "main_menu") left_early = true;
       // The choice is carried out in the click's 256th frame.
       if (k == 256) {
         music_again = previous_frame_sound("start 1 loop");
-        back_in_view = menu_fade_alpha == 0 && menu_choice_pending == 0 && menu_choice == 0 &&
-                       continue_requested == 0;
+        back_in_view = menu.menu_fade_alpha == 0 && menu.menu_choice_pending == 0 &&
+                       menu.menu_choice == 0 && continue_requested == 0;
       }
       // A second choice, "Neues Spiel", fades and is carried out as usual.
       if (k == 270) {
@@ -143,7 +146,7 @@ TEST_F(MenuTest, ASaveThatNamesNoLevelBringsTheMenuBackSoThePlayerCanChooseAgain
       }
       if (k == 272) hold_button(false);
       if (k == 271 + 256 + 1) {
-        intro_after_second_choice = current_screen() == run_logo_intro;
+        intro_after_second_choice = driver::screen_name() == "logo_intro";
         return false;
       }
       return true;
@@ -161,7 +164,7 @@ TEST_F(MenuTest, AHeldButtonDraggedOntoQuitChoosesItAndTheFadeTakes256Frames) {
   int64_t click = -1;
   std::vector<int32_t> fade;  // menu_fade_alpha as each frame starts
   const auto result = run_game(&data.expectation, config(1000), [&](int64_t n) {
-    fade.push_back(menu_fade_alpha);
+    fade.push_back(menu.menu_fade_alpha);
     if (n == 2) {
       point_at(100, 100);
       hold_button(true);
@@ -170,8 +173,8 @@ TEST_F(MenuTest, AHeldButtonDraggedOntoQuitChoosesItAndTheFadeTakes256Frames) {
     if (click < 0 && previous_frame_sound("start 3 once")) {
       click = n - 1;
       EXPECT_TRUE(previous_frame_sound("halt 1"));
-      EXPECT_EQ(menu_choice, 3);
-      EXPECT_EQ(menu_choice_pending, 1);
+      EXPECT_EQ(menu.menu_choice, 3);
+      EXPECT_EQ(menu.menu_choice_pending, 1);
     }
     return true;
   });
@@ -203,7 +206,7 @@ TEST_F(MenuTest, WhileFadingClicksAndEscapeAreIgnoredButTheHighlightFollows) {
     if (click < 0) return true;
     const int64_t k = n - click;
     if (k <= 255) {
-      if (menu_choice != 2 || menu_choice_pending != 1) choice_kept = false;
+      if (menu.menu_choice != 2 || menu.menu_choice_pending != 1) choice_kept = false;
       if (previous_frame_sound("start 3 once")) extra_click_sound = true;
     }
     if (k == 30) hold_key(KEY_ESCAPE, true);
@@ -217,9 +220,9 @@ TEST_F(MenuTest, WhileFadingClicksAndEscapeAreIgnoredButTheHighlightFollows) {
           red(pixel(probe_x, probe_y(2))) > red(pixel(probe_x, probe_y(1)));
       hold_button(false);
     }
-    if (k == 255) menu_until_255 = current_screen() == run_main_menu;
+    if (k == 255) menu_until_255 = driver::screen_name() == "main_menu";
     if (k == 256) {
-      intro_after_256 = current_screen() == run_logo_intro;
+      intro_after_256 = driver::screen_name() == "logo_intro";
       // The first frame the next screen presents is the menu under the full overlay.
       black_first_frame = pixel(400, 350) == 0x010101 && pixel(10, 10) == 0x010101 &&
                           pixel(probe_x, probe_y(2)) == 0x010101;
@@ -243,7 +246,7 @@ TEST_F(MenuTest, EscapeChoosesQuitWithTheClickAndEndsAfterTheFade) {
     if (chosen < 0 && previous_frame_sound("start 3 once")) {
       chosen = n - 1;
       EXPECT_TRUE(previous_frame_sound("halt 1"));
-      EXPECT_EQ(menu_choice, 3);
+      EXPECT_EQ(menu.menu_choice, 3);
     }
     return true;
   });
@@ -264,18 +267,18 @@ struct RoundTrips {
   std::function<void(int64_t)> watch;
 
   bool operator()(int64_t n) {
-    ScreenFn screen = current_screen();
-    if (screen == run_main_menu) {
+    const std::string screen = driver::screen_name();
+    if (screen == "main_menu") {
       if (watch) watch(n);
       escape_at = -1;
-      if (menu_choice_pending == 0 && !pressed) {
+      if (menu.menu_choice_pending == 0 && !pressed) {
         if (trips == wanted) return false;
         point_at(400, 240);
         hold_button(true);
         pressed = true;
       } else if (pressed) {
         hold_button(false);
-        if (menu_choice_pending == 1) pressed = false;
+        if (menu.menu_choice_pending == 1) pressed = false;
       }
     } else {
       if (escape_at < 0) {
@@ -295,7 +298,7 @@ TEST_F(MenuTest, TheLogoPulseRunsA312FrameCycleAcrossMenuEntries) {
   std::vector<int32_t> drawn;
   RoundTrips trips;
   trips.wanted = 3;
-  trips.watch = [&](int64_t) { drawn.push_back(menu_logo_alpha); };
+  trips.watch = [&](int64_t) { drawn.push_back(menu.menu_logo_alpha); };
   run_game(&data.expectation, config(5000), std::ref(trips));
   EXPECT_EQ(trips.trips, 3);
   ASSERT_GT(drawn.size(), 312u * 2);
@@ -338,8 +341,9 @@ TEST_F(MenuTest, AThousandRoundTripsThroughALevelStartKeepStackAndMemory) {
     const auto address = reinterpret_cast<uintptr_t>(&here);
     stack_low = std::min(stack_low, address);
     stack_high = std::max(stack_high, address);
-    if (menu_choice_pending == 0 && trips.trips == 10) heap_early = mallinfo2().uordblks;
-    if (menu_choice_pending == 0 && trips.trips == round_trips) heap_late = mallinfo2().uordblks;
+    if (menu.menu_choice_pending == 0 && trips.trips == 10) heap_early = mallinfo2().uordblks;
+    if (menu.menu_choice_pending == 0 && trips.trips == round_trips)
+      heap_late = mallinfo2().uordblks;
   };
   run_game(&data.expectation, config(round_trips * 270 + 1000), std::ref(trips));
   EXPECT_EQ(trips.trips, round_trips);

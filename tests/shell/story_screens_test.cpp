@@ -14,6 +14,10 @@ namespace {
 
 using namespace shell_test;
 
+const LogoIntroState& intro = logo_intro_state;
+const DiaryPageState& diary = diary_page_state;
+const CreditsState& credits = credits_state;
+
 // Level 1's start for these tests: it notes how it was entered and goes on to the
 // closing diary page, as the end of level 4 would.
 int32_t continue_seen_by_level_1 = -1;
@@ -28,14 +32,14 @@ void test_level_1_start() {
 // Escape on every screen before the target), then gives each frame to the test with
 // its index counted from the target's first frame.
 struct Journey {
-  ScreenFn target;
+  std::string target;   // the screen's traced name
   std::function<bool(int64_t j)> at_target;
   int64_t entered = -1;
-  ScreenFn last = nullptr;
+  std::string last;
   int64_t screen_start = 0;
 
   bool operator()(int64_t n) {
-    ScreenFn screen = current_screen();
+    const std::string screen = driver::screen_name();
     if (screen != last) {
       last = screen;
       screen_start = n;
@@ -43,7 +47,7 @@ struct Journey {
     }
     if (entered >= 0) return at_target(n - entered);
     const int64_t k = n - screen_start;
-    if (screen == run_main_menu) {
+    if (screen == "main_menu") {
       if (k == 1) {
         point_at(400, 300);
         hold_button(true);
@@ -66,7 +70,7 @@ struct StoryTest : ::testing::Test {
     install_level_start(1, test_level_1_start);
   }
   void TearDown() override { install_level_start(1, nullptr); }
-  driver::RunResult travel(ScreenFn target, std::function<bool(int64_t)> at_target,
+  driver::RunResult travel(const std::string& target, std::function<bool(int64_t)> at_target,
                            int64_t max_frames = 20000) {
     driver::ScriptedConfig c = config_for(data, appdata.path());
     c.max_frames = max_frames;
@@ -87,10 +91,10 @@ TEST_F(StoryTest, TheLogoIntroFollowsItsTimelineAndHandsOverAtFrame420) {
   int64_t diary_at = -1;
   bool jingle_started = false, jingle_halted = false, diary_music = false;
   bool dark_letters = true, lit_letter = false;
-  travel(run_logo_intro, [&](int64_t j) {
-    if (current_screen() == run_logo_intro) {
-      IntroState s{logo_size, logo_alpha, intro_frame, {}};
-      std::copy(letter_brightness, letter_brightness + 7, s.letters);
+  travel("logo_intro", [&](int64_t j) {
+    if (driver::screen_name() == "logo_intro") {
+      IntroState s{intro.logo_size, intro.logo_alpha, intro.intro_frame, {}};
+      std::copy(intro.letter_brightness, intro.letter_brightness + maker_letter_count, s.letters);
       states.push_back(s);
       if (j == 1) jingle_started = previous_frame_sound("start 4 once");
       if (j == 51) {  // frame 50: no letter has begun
@@ -148,7 +152,7 @@ TEST_F(StoryTest, EscapeInTheLogoIntroOpensTheDiaryInTheSameFrame) {
     driver::ScriptedConfig c = config_for(data, appdata.path());
     c.max_frames = 1200;
     run_game(&data.expectation, c, [&](int64_t n) {
-      ScreenFn screen = current_screen();
+      const std::string screen = driver::screen_name();
       if (n == 1) {
         point_at(400, 300);
         hold_button(true);
@@ -160,8 +164,8 @@ TEST_F(StoryTest, EscapeInTheLogoIntroOpensTheDiaryInTheSameFrame) {
       // poll) and comes up in frame f.
       if (click >= 0 && n == click + 256 + f - 2) hold_key(KEY_ESCAPE, true);
       if (click >= 0 && n == click + 256 + f) hold_key(KEY_ESCAPE, false);
-      if (screen == run_logo_intro && intro_start < 0) intro_start = n;
-      if (screen == run_opening_diary) {
+      if (screen == "logo_intro" && intro_start < 0) intro_start = n;
+      if (screen == "opening_diary") {
         diary_start = n;
         halted = previous_frame_sound("halt 4");
         return false;
@@ -184,8 +188,9 @@ struct DiaryState {
 
 std::vector<DiaryState>* diary_record = nullptr;
 bool record_diary_frame() {
-  diary_record->push_back({shown_length[0], diary_overlay_alpha, diary_done, diary_music_volume,
-                           diary_line, driver::scripted_sound_log()});
+  diary_record->push_back({diary.shown_length[0], diary.diary_overlay_alpha, diary.diary_done,
+                           diary.diary_music_volume, diary.diary_line,
+                           driver::scripted_sound_log()});
   return true;
 }
 
@@ -198,8 +203,8 @@ TEST_F(StoryTest, TheOpeningPageTypesFadesWithItsMusicAndStartsANewGame) {
   diary_record = &states;
   bool not_drawn_yet = true, first_drawn = false;
   std::vector<std::string> sounds_at_end;
-  travel(run_opening_diary, [&](int64_t j) {
-    if (current_screen() != run_opening_diary) {
+  travel("opening_diary", [&](int64_t j) {
+    if (driver::screen_name() != "opening_diary") {
       sounds_at_end = driver::scripted_sound_log();
       return false;
     }
@@ -267,10 +272,10 @@ TEST_F(StoryTest, TheOpeningPageTypesFadesWithItsMusicAndStartsANewGame) {
 TEST_F(StoryTest, EscapeOnTheOpeningPageStartsLevel1AtOnceWithTheMusicRestored) {
   std::vector<std::string> sounds;
   int64_t left_at = -1;
-  travel(run_opening_diary, [&](int64_t j) {
+  travel("opening_diary", [&](int64_t j) {
     if (j == 199) hold_key(KEY_ESCAPE, true);
     if (j == 200) hold_key(KEY_ESCAPE, false);
-    if (current_screen() != run_opening_diary) {
+    if (driver::screen_name() != "opening_diary") {
       left_at = j;
       return false;
     }
@@ -288,15 +293,15 @@ TEST_F(StoryTest, TheClosingPageShowsOnlyItsEightLinesAndLeadsToTheCredits) {
   std::vector<DiaryState> states;
   diary_record = &states;
   std::vector<std::string> sounds_on_leaving;
-  travel(run_closing_diary, [&](int64_t j) {
-    if (current_screen() != run_closing_diary) {
+  travel("closing_diary", [&](int64_t j) {
+    if (driver::screen_name() != "closing_diary") {
       sounds_on_leaving = driver::scripted_sound_log();
       return false;
     }
     for (int i = 8; i < 18; ++i)
-      if (shown_length[i] != 0) only_eight = false;
-    if (diary_line > 8) only_eight = false;
-    if (diary_done == 1 && !checked_blank) {
+      if (diary.shown_length[i] != 0) only_eight = false;
+    if (diary.diary_line > 8) only_eight = false;
+    if (diary.diary_done == 1 && !checked_blank) {
       // The page as typed to its end: nothing below the eighth line.
       checked_blank = true;
       lower_page_blank = true;
@@ -330,16 +335,16 @@ TEST_F(StoryTest, TheCreditsShowTwentyPicturesThenTheTextAndReturnToTheMenu) {
   std::vector<std::string> volume_ops;
   bool texts_hidden = true, texts_seen = false, music_restored = false, menu_music = false;
   int64_t menu_at = -1;
-  travel(run_credits, [&](int64_t j) {
+  travel("credits", [&](int64_t j) {
     for (const std::string& op : driver::scripted_sound_log())
       if (op.rfind("volume 2 ", 0) == 0) volume_ops.push_back(op);
-    if (current_screen() != run_credits) {
+    if (driver::screen_name() != "credits") {
       menu_at = j;
       music_restored = previous_frame_sound("halt 2") && previous_frame_sound("volume 2 100");
       menu_music = previous_frame_sound("start 1 loop");
       return false;
     }
-    states.push_back({credits_phase, credits_fade_alpha, credits_picture});
+    states.push_back({credits.credits_phase, credits.credits_fade_alpha, credits.credits_picture});
     // A frame whose overlay was drawn at 0 shows its picture untouched, texts covered.
     if (j >= 1 && states[j].fade == 0 && states[j - 1].phase == 1) {
       const uint32_t expected = credits_rgb(states[j - 1].picture);
@@ -383,10 +388,10 @@ TEST_F(StoryTest, EscapeInTheCreditsReturnsToTheMenuWithTheMusicStopped) {
   for (int64_t at : {int64_t{3 * 256 + 40}, int64_t{5120 + 130}}) {
     int64_t menu_at = -1;
     bool restored = false;
-    travel(run_credits, [&](int64_t j) {
+    travel("credits", [&](int64_t j) {
       if (j == at - 1) hold_key(KEY_ESCAPE, true);
       if (j == at) hold_key(KEY_ESCAPE, false);
-      if (current_screen() != run_credits) {
+      if (driver::screen_name() != "credits") {
         menu_at = j;
         restored = previous_frame_sound("halt 2") && previous_frame_sound("volume 2 100") &&
                    previous_frame_sound("start 1 loop");

@@ -1,5 +1,6 @@
 // Shared helpers of the shell tests: temporary folders, a small fixture data folder
-// with its own integrity expectation, and scripted runs of the game.
+// with its own integrity expectation, and scripted runs of the game. The screens' state
+// (shell/screen_state.h) is read between frames.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/driver.h"
+#include "shell/screen_state.h"
 #include "shell/integrity.h"
 
 namespace shell_test {
@@ -74,18 +76,6 @@ driver::RunResult run_in_game(const fs::path& appdata, std::function<void()> bod
 driver::ScriptedConfig config_for(const FixtureData& data, const fs::path& appdata);
 
 }  // namespace shell_test
-
-namespace shell_test {
-
-// The shell's screen state, read by the tests between frames.
-}  // namespace shell_test
-
-extern int32_t menu_fade_alpha, menu_choice_pending, menu_choice, menu_logo_alpha,
-    menu_logo_falling;
-extern int32_t logo_size, logo_alpha, intro_frame, letter_brightness[7];
-extern int32_t shown_length[18], typewriter_tick, diary_line, diary_overlay_alpha,
-    diary_overlay_rising, diary_done, diary_music_volume;
-extern int32_t credits_phase, credits_fade_alpha, credits_picture, credits_music_volume;
 
 namespace shell_test {
 

@@ -58,15 +58,15 @@ TEST_F(TextFitTest, MenuLabelsStandCentredOnTheirButtonsAndTheVersionInsideTheSc
 TEST_F(TextFitTest, TheMakersLettersStandEvenly) {
   constexpr int kMostOverlap = 1, kMostSpread = 3;
   std::vector<int> gaps;
-  ScreenFn last = nullptr;
+  std::string last;
   int64_t screen_start = 0;
   run_game(&data.expectation, config_for(data, appdata.path()), [&](int64_t n) {
-    ScreenFn screen = current_screen();
+    const std::string screen = driver::screen_name();
     if (screen != last) {
       last = screen;
       screen_start = n;
     }
-    if (screen == run_main_menu) {
+    if (screen == "main_menu") {
       if (n - screen_start == 1) {
         point_at(400, 300);  // "Neues Spiel"
         hold_button(true);
@@ -75,7 +75,7 @@ TEST_F(TextFitTest, TheMakersLettersStandEvenly) {
       return true;
     }
     // The intro's fonts as start-up made them.
-    if (screen == run_logo_intro) gaps = text_ink::maker_letter_gaps(maker_letter_font);
+    if (screen == "logo_intro") gaps = text_ink::maker_letter_gaps(maker_letter_font);
     return false;
   });
   ASSERT_EQ(gaps.size(), size_t(maker_letter_count - 1));

@@ -40,7 +40,7 @@ inline std::vector<int> maker_letter_gaps(int font) {
   std::vector<Columns> letters;
   for (int k = 0; k < maker_letter_count; ++k) {
     fill_screen(0);
-    begin_text_drawing(back_buffer_drawing_target());
+    begin_text_drawing();
     set_text_drawing_mode(1);
     use_font(font);
     draw_text_with_background(maker_letter_x[k], maker_letter_y, Text(1, maker_name[k]),

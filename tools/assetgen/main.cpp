@@ -1,6 +1,7 @@
 // assetgen: writes the game's pictures (Grafiken/<n>.png), sounds (Sounds/<n>.ogg) and the
-// catalogue of both. Usage:
-//   assetgen --data DIR [--pictures LIST] [--sounds LIST] [--catalog] [--contact DIR]
+// catalogue of both, and the header of the numbers the game's code names. Usage:
+//   assetgen --data DIR [--pictures LIST] [--sounds LIST] [--catalog] [--numbers FILE]
+//            [--contact DIR]
 // LIST is "all", "none" or numbers and ranges such as 101-119,123,421.
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "assets.h"
+#include "numbers.h"
 
 namespace fs = std::filesystem;
 using namespace assetgen;
@@ -199,6 +201,16 @@ static void write_scene(const std::map<int, Picture>& pics, const fs::path& dir,
   write_png(to_opaque(c), (dir / name).string());
 }
 
+static bool write_text_file(const fs::path& path, const std::string& text) {
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "assetgen: cannot write %s\n", path.string().c_str());
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
+
 static std::string md_escape(const std::string& s) {
   std::string o;
   for (char c : s) o += (c == '|') ? '/' : c;
@@ -206,7 +218,7 @@ static std::string md_escape(const std::string& s) {
 }
 
 int main(int argc, char** argv) {
-  std::string data_dir, contact_dir;
+  std::string data_dir, contact_dir, numbers_path;
   std::set<int> want_pics, want_sounds, zoom;
   bool all_pics = true, all_sounds = true, catalog = false;
   for (int i = 1; i < argc; ++i) {
@@ -221,6 +233,7 @@ int main(int argc, char** argv) {
     if (a == "--data") data_dir = need("--data");
     else if (a == "--contact") contact_dir = need("--contact");
     else if (a == "--catalog") catalog = true;
+    else if (a == "--numbers") numbers_path = need("--numbers");
     else if (a == "--zoom") {
       bool dummy;
       if (!parse_list(need("--zoom"), zoom, dummy)) return 2;
@@ -231,7 +244,7 @@ int main(int argc, char** argv) {
       if (!parse_list(need("--sounds"), want_sounds, all_sounds)) return 2;
     } else {
       std::fprintf(stderr, "usage: assetgen --data DIR [--pictures LIST] [--sounds LIST] "
-                           "[--catalog] [--contact DIR]\n");
+                           "[--catalog] [--numbers FILE] [--contact DIR]\n");
       return 2;
     }
   }
@@ -256,6 +269,14 @@ int main(int argc, char** argv) {
   std::vector<SoundSpec> sounds;
   add_sounds(sounds);
   std::sort(sounds.begin(), sounds.end(), [](auto& a, auto& b) { return a.n < b.n; });
+  if (!numbers_path.empty()) {
+    std::string header, error;
+    if (!numbers_header(specs, sounds, header, error)) {
+      std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+      return 1;
+    }
+    if (!write_text_file(numbers_path, header)) return 1;
+  }
 
   fs::path pic_dir = fs::path(data_dir) / "Grafiken", snd_dir = fs::path(data_dir) / "Sounds";
   fs::create_directories(pic_dir);
@@ -349,10 +370,7 @@ int main(int argc, char** argv) {
       else std::snprintf(len, sizeof len, "?");
       text += "| " + std::to_string(s.n) + " | " + len + " | " + md_escape(s.role) + " |\n";
     }
-    FILE* f = std::fopen((fs::path(data_dir) / "CATALOG.md").string().c_str(), "wb");
-    if (!f) return 1;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    if (!write_text_file(fs::path(data_dir) / "CATALOG.md", text)) return 1;
   }
   if (keep) {
     write_contact_sheets(specs, done, contact_dir);

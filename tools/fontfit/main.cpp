@@ -33,7 +33,7 @@ constexpr Label kVersion = {"1.0.1", 770, 30};
 // Where one text drawn alone in white on black leaves ink.
 text_ink::Columns text_columns(const Label& l) {
   fill_screen(0);
-  begin_text_drawing(back_buffer_drawing_target());
+  begin_text_drawing();
   set_text_drawing_mode(1);
   use_font(kFont);
   draw_text_with_background(l.x, l.y, l.text, pack_rgb(255, 255, 255), 0);

@@ -30,8 +30,13 @@ int derive(int level, const std::string& reading_path, const std::string& out) {
     std::fprintf(stderr, "gridgen: level %d has no world\n", level);
     return 1;
   }
+  const Checked<std::vector<SceneryItem>> items = expand_scenery(*runs);
+  if (!items.ok()) {
+    std::fprintf(stderr, "gridgen: level %d: %s\n", level, items.error.c_str());
+    return 1;
+  }
   std::vector<int> unread;
-  GridMap grid = derive_grid(expand_scenery(*runs), level, load_reading(reading_path), &unread);
+  GridMap grid = derive_grid(items.value, level, load_reading(reading_path), &unread);
   std::set<int> missing(unread.begin(), unread.end());
   for (int p : missing) std::fprintf(stderr, "gridgen: picture %d of level %d has no reading\n", p, level);
   write_grid_map(grid, out);

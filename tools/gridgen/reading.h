@@ -9,13 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/level_grid.h"
 #include "engine/scenery.h"
 
 namespace worldtools {
 
-constexpr int kGridColumns = 151;
-constexpr int kGridRows = 81;
-constexpr int kCell = 50;
+constexpr int kGridColumns = LevelGrid::columns;
+constexpr int kGridRows = LevelGrid::rows;
+constexpr int kCell = LevelGrid::cell_size;
 
 enum class Reading { none, room, solid, ladder };
 

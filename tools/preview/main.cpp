@@ -128,7 +128,9 @@ int main(int argc, char** argv) {
     const int level = std::stoi(argv[1]);
     const std::vector<SceneryRun>* runs = level_scenery_runs(level);
     if (!runs) throw std::runtime_error("level " + std::to_string(level) + " has no world");
-    const std::vector<SceneryItem> items = expand_scenery(*runs);
+    const Checked<std::vector<SceneryItem>> expanded = expand_scenery(*runs);
+    if (!expanded.ok()) throw std::runtime_error("level " + std::to_string(level) + ": " + expanded.error);
+    const std::vector<SceneryItem>& items = expanded.value;
     const GridMap grid = read_grid_map(argv[3]);
     const ReadingTable reading = load_reading(argv[4]);
     Pictures pics(argv[2]);
