@@ -71,8 +71,8 @@ void step_released_ball(const HazardBall& ball) {
 }
 
 int32_t towards(int32_t value, int32_t goal, int32_t step) {
-  if (value < goal) return value + step;
-  if (value > goal) return value - step;
+  if (value < goal) return wrap_add(value, step);
+  if (value > goal) return wrap_sub(value, step);
   return value;
 }
 
@@ -83,14 +83,14 @@ void step_patrol_ball(const HazardBall& ball) {
   int32_t& phase = *ball.patrol_phase;
   if (phase == 1) {
     if (x != ball.span_x)
-      x += ball.step_x;
+      x = wrap_add(x, ball.step_x);
     else if (y != ball.y_far)
       y = towards(y, ball.y_far, ball.step_y);
     else
       phase = 2;
   } else if (phase == 2) {
     if (x != 0)
-      x -= ball.step_x;
+      x = wrap_sub(x, ball.step_x);
     else if (y != ball.y_home)
       y = towards(y, ball.y_home, ball.step_y);
     else

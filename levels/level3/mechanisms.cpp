@@ -2,6 +2,8 @@
 // order and the drawing of the status lights.
 #include "levels/level3/level3.h"
 
+#include "engine/wrapping.h"
+
 namespace {
 
 constexpr int32_t light_unset = 251, light_set = 252;
@@ -34,5 +36,6 @@ void level_3_after_falls() {
 void draw_status_light(const StatusLight& light) {
   if (level3.status_blink_phase != 1) return;
   const bool set = light.value && *light.value == 1;
-  blit_sprite(set ? light_set : light_unset, light.x - player.scroll_x, light.y - player.scroll_y);
+  blit_sprite(set ? light_set : light_unset, wrap_sub(light.x, player.scroll_x),
+              wrap_sub(light.y, player.scroll_y));
 }
