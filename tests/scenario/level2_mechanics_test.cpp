@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -324,14 +325,25 @@ TEST(Level2Doors, UpAtEachStand) {
   }
 }
 
-// The sound operations of a run, in order, and whether level 2's pictures are still
-// loaded once the run has left the level.
+// The sound operations of a run, in order, and how many of level 2's pictures are still
+// loaded once the run has left the level (but those the level started next loads too).
 std::vector<std::string> sound_ops;
-int32_t scenery_picture_after = -1;
+int32_t pictures_after = -1, pictures_of_its_own = 0;
 bool collect(int64_t f, bool left) {
   for (const std::string& op : driver::scripted_sound_log()) sound_ops.push_back(op);
-  if (left) scenery_picture_after = sprite_loaded(129);
-  return f < 0 || !left;
+  if (!left) return true;
+  const LevelDefinition* next = current_level != &level_2 ? current_level : nullptr;
+  pictures_after = pictures_of_its_own = 0;
+  for (const NumberRange& range : level_2.assets.pictures)
+    for (int32_t n = range.first; n <= range.last; ++n) {
+      bool shared = false;
+      for (const NumberRange& r : next ? next->assets.pictures : std::span<const NumberRange>{})
+        shared = shared || (n >= r.first && n <= r.last);
+      if (shared) continue;
+      ++pictures_of_its_own;
+      pictures_after += sprite_loaded(n) ? 1 : 0;
+    }
+  return false;
 }
 
 TEST(Level2Leaving, TheExitAfterLever3StartsLevel3AndReleasesTheLevel) {
@@ -342,18 +354,17 @@ TEST(Level2Leaving, TheExitAfterLever3StartsLevel3AndReleasesTheLevel) {
     level2.door_usable[1] = 1;
   });
   sound_ops.clear();
-  scenery_picture_after = -1;
   const Played played = scenario::play_level_2(folder, "exit 3\n", [](int64_t f) { return collect(f, f >= 0); });
   ASSERT_TRUE(played.done) << played.message;
   EXPECT_NE(std::find(sound_ops.begin(), sound_ops.end(), "halt 107"), sound_ops.end());
-  EXPECT_EQ(scenery_picture_after, 0);
+  EXPECT_GT(pictures_of_its_own, 0);
+  EXPECT_EQ(pictures_after, 0);
 }
 
 TEST(Level2Leaving, EscapeHaltsTheLevelsSoundsAndKeepsItsPictures) {
   SaveFolder folder;
   scenario::write_level_2_save(folder);
   sound_ops.clear();
-  scenery_picture_after = -1;
   const Played played = scenario::play_level_2(folder, "wait 10\nescape play\n", [](int64_t f) { return collect(f, f >= 0); });
   ASSERT_TRUE(played.done) << played.message;
   // What the play halts, once its music started.
@@ -363,7 +374,7 @@ TEST(Level2Leaving, EscapeHaltsTheLevelsSoundsAndKeepsItsPictures) {
   for (; op != sound_ops.end(); ++op)
     if (op->rfind("halt ", 0) == 0) halts.push_back(*op);
   EXPECT_EQ(halts, (std::vector<std::string>{"halt 101", "halt 104", "halt 105", "halt 107"}));
-  EXPECT_EQ(scenery_picture_after, 1);
+  EXPECT_EQ(pictures_after, 283);
 }
 
 // ---- Levers ---------------------------------------------------------------------------
