@@ -46,17 +46,20 @@ struct PauseCase {
 };
 
 TEST(Level2BarrierTimer, SwitchesEvery101UnpausedFrames) {
-  const PauseCase cases[] = {
+  // Under the sanitizers one case: the pause shifts every later switch.
+  const std::vector<PauseCase> all = {
       {"unpaused", -1, 0}, {"paused while on", 50, 30}, {"paused while off", 150, 7}};
+  const std::vector<PauseCase> cases =
+      scenario::under_sanitizers ? std::vector<PauseCase>{all[1]} : all;
   SaveFolder folder;
   scenario::write_level_2_save(folder);
   // Per case, the frames (counted from the trial's first frame, as from a level start)
   // whose collision test first sees the group's new state.
   static std::vector<std::vector<int64_t>> switches;
-  switches.assign(std::size(cases), {});
+  switches.assign(cases.size(), {});
   static int32_t last = 1;
   std::vector<scenario::Trial> trials;
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  for (size_t i = 0; i < cases.size(); ++i) {
     const PauseCase c = cases[i];
     trials.push_back({[] { last = 1; }, "", [c, i](int64_t f) {
                         if (c.pause_at >= 0) {
@@ -72,8 +75,8 @@ TEST(Level2BarrierTimer, SwitchesEvery101UnpausedFrames) {
                       {}});
   }
   const auto outcomes = scenario::play_trials(folder, trials);
-  ASSERT_EQ(outcomes.size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  ASSERT_EQ(outcomes.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
     const PauseCase& c = cases[i];
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(outcomes[i].done) << outcomes[i].message;
@@ -285,7 +288,7 @@ struct DoorCase {
 };
 
 TEST(Level2Doors, UpAtEachStand) {
-  const DoorCase cases[] = {
+  const DoorCase all[] = {
       {"the start door has no row", 800, 1575, 0, false, 0, 0},
       {"lift door 2 down", 2350, 1575, 0, true, 2350, 2475},
       {"lift door 5 up", 2350, 2475, 0, true, 2350, 1575},
@@ -300,6 +303,9 @@ TEST(Level2Doors, UpAtEachStand) {
       {"door 11 open from the start", 3600, 2775, 0, true, 3200, 2775},
       {"the exit shut at the start", level_2_exit_x, level_2_exit_y, 0, false, 0, 0},
   };
+  // Under the sanitizers a lift, a door, a shut door and the start door.
+  std::vector<DoorCase> cases(std::begin(all), std::end(all));
+  if (scenario::under_sanitizers) cases = {all[0], all[1], all[7], all[9]};
   SaveFolder folder;
   scenario::write_level_2_save(folder);
   std::vector<scenario::Trial> trials;
@@ -314,8 +320,8 @@ TEST(Level2Doors, UpAtEachStand) {
                       "wait 2\ndoor " + at + "\n", {}, {}});
   }
   const auto outcomes = scenario::play_trials(folder, trials);
-  ASSERT_EQ(outcomes.size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  ASSERT_EQ(outcomes.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     if (cases[i].opens) {
       EXPECT_TRUE(outcomes[i].done) << outcomes[i].message;
