@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,17 +46,20 @@ struct PauseCase {
 };
 
 TEST(Level2BarrierTimer, SwitchesEvery101UnpausedFrames) {
-  const PauseCase cases[] = {
+  // Under the sanitizers one case: the pause shifts every later switch.
+  const std::vector<PauseCase> all = {
       {"unpaused", -1, 0}, {"paused while on", 50, 30}, {"paused while off", 150, 7}};
+  const std::vector<PauseCase> cases =
+      scenario::under_sanitizers ? std::vector<PauseCase>{all[1]} : all;
   SaveFolder folder;
   scenario::write_level_2_save(folder);
   // Per case, the frames (counted from the trial's first frame, as from a level start)
   // whose collision test first sees the group's new state.
   static std::vector<std::vector<int64_t>> switches;
-  switches.assign(std::size(cases), {});
+  switches.assign(cases.size(), {});
   static int32_t last = 1;
   std::vector<scenario::Trial> trials;
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  for (size_t i = 0; i < cases.size(); ++i) {
     const PauseCase c = cases[i];
     trials.push_back({[] { last = 1; }, "", [c, i](int64_t f) {
                         if (c.pause_at >= 0) {
@@ -71,8 +75,8 @@ TEST(Level2BarrierTimer, SwitchesEvery101UnpausedFrames) {
                       {}});
   }
   const auto outcomes = scenario::play_trials(folder, trials);
-  ASSERT_EQ(outcomes.size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  ASSERT_EQ(outcomes.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
     const PauseCase& c = cases[i];
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(outcomes[i].done) << outcomes[i].message;
@@ -284,7 +288,7 @@ struct DoorCase {
 };
 
 TEST(Level2Doors, UpAtEachStand) {
-  const DoorCase cases[] = {
+  const DoorCase all[] = {
       {"the start door has no row", 800, 1575, 0, false, 0, 0},
       {"lift door 2 down", 2350, 1575, 0, true, 2350, 2475},
       {"lift door 5 up", 2350, 2475, 0, true, 2350, 1575},
@@ -299,6 +303,9 @@ TEST(Level2Doors, UpAtEachStand) {
       {"door 11 open from the start", 3600, 2775, 0, true, 3200, 2775},
       {"the exit shut at the start", level_2_exit_x, level_2_exit_y, 0, false, 0, 0},
   };
+  // Under the sanitizers a lift, a door, a shut door and the start door.
+  std::vector<DoorCase> cases(std::begin(all), std::end(all));
+  if (scenario::under_sanitizers) cases = {all[0], all[1], all[7], all[9]};
   SaveFolder folder;
   scenario::write_level_2_save(folder);
   std::vector<scenario::Trial> trials;
@@ -313,8 +320,8 @@ TEST(Level2Doors, UpAtEachStand) {
                       "wait 2\ndoor " + at + "\n", {}, {}});
   }
   const auto outcomes = scenario::play_trials(folder, trials);
-  ASSERT_EQ(outcomes.size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  ASSERT_EQ(outcomes.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     if (cases[i].opens) {
       EXPECT_TRUE(outcomes[i].done) << outcomes[i].message;
@@ -324,14 +331,25 @@ TEST(Level2Doors, UpAtEachStand) {
   }
 }
 
-// The sound operations of a run, in order, and whether level 2's pictures are still
-// loaded once the run has left the level.
+// The sound operations of a run, in order, and how many of level 2's pictures are still
+// loaded once the run has left the level (but those the level started next loads too).
 std::vector<std::string> sound_ops;
-int32_t scenery_picture_after = -1;
+int32_t pictures_after = -1, pictures_of_its_own = 0;
 bool collect(int64_t f, bool left) {
   for (const std::string& op : driver::scripted_sound_log()) sound_ops.push_back(op);
-  if (left) scenery_picture_after = sprite_loaded(129);
-  return f < 0 || !left;
+  if (!left) return true;
+  const LevelDefinition* next = current_level != &level_2 ? current_level : nullptr;
+  pictures_after = pictures_of_its_own = 0;
+  for (const NumberRange& range : level_2.assets.pictures)
+    for (int32_t n = range.first; n <= range.last; ++n) {
+      bool shared = false;
+      for (const NumberRange& r : next ? next->assets.pictures : std::span<const NumberRange>{})
+        shared = shared || (n >= r.first && n <= r.last);
+      if (shared) continue;
+      ++pictures_of_its_own;
+      pictures_after += sprite_loaded(n) ? 1 : 0;
+    }
+  return false;
 }
 
 TEST(Level2Leaving, TheExitAfterLever3StartsLevel3AndReleasesTheLevel) {
@@ -342,18 +360,17 @@ TEST(Level2Leaving, TheExitAfterLever3StartsLevel3AndReleasesTheLevel) {
     level2.door_usable[1] = 1;
   });
   sound_ops.clear();
-  scenery_picture_after = -1;
   const Played played = scenario::play_level_2(folder, "exit 3\n", [](int64_t f) { return collect(f, f >= 0); });
   ASSERT_TRUE(played.done) << played.message;
   EXPECT_NE(std::find(sound_ops.begin(), sound_ops.end(), "halt 107"), sound_ops.end());
-  EXPECT_EQ(scenery_picture_after, 0);
+  EXPECT_GT(pictures_of_its_own, 0);
+  EXPECT_EQ(pictures_after, 0);
 }
 
 TEST(Level2Leaving, EscapeHaltsTheLevelsSoundsAndKeepsItsPictures) {
   SaveFolder folder;
   scenario::write_level_2_save(folder);
   sound_ops.clear();
-  scenery_picture_after = -1;
   const Played played = scenario::play_level_2(folder, "wait 10\nescape play\n", [](int64_t f) { return collect(f, f >= 0); });
   ASSERT_TRUE(played.done) << played.message;
   // What the play halts, once its music started.
@@ -363,7 +380,7 @@ TEST(Level2Leaving, EscapeHaltsTheLevelsSoundsAndKeepsItsPictures) {
   for (; op != sound_ops.end(); ++op)
     if (op->rfind("halt ", 0) == 0) halts.push_back(*op);
   EXPECT_EQ(halts, (std::vector<std::string>{"halt 101", "halt 104", "halt 105", "halt 107"}));
-  EXPECT_EQ(scenery_picture_after, 1);
+  EXPECT_EQ(pictures_after, 283);
 }
 
 // ---- Levers ---------------------------------------------------------------------------

@@ -12,6 +12,13 @@
 
 namespace scenario {
 
+// The AddressSanitizer build runs several times slower: some tests try fewer cases there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_sanitizers = true;
+#else
+constexpr bool under_sanitizers = false;
+#endif
+
 // A temporary application-data folder, removed when destroyed.
 struct SaveFolder {
   SaveFolder();

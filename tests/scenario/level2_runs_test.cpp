@@ -25,11 +25,7 @@ namespace {
 
 // Under AddressSanitizer the level is played through by new_game.script alone, which
 // follows the same steps.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool under_sanitizers = true;
-#else
-constexpr bool under_sanitizers = false;
-#endif
+using scenario::under_sanitizers;
 constexpr const char* played_by_new_game = "new_game.script plays level 2 under the sanitizers";
 
 TEST(Level2Run, FromItsStartToLevel3) {

@@ -188,9 +188,8 @@ std::string lines_before(const std::string& text, int line) {
 }
 
 TEST(Level2Sweeps, EveryHardStepPassesFromTheRoutesOwnPhases) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the route's own phases are the recorded runs, which run here too";
-#endif
+  if (scenario::under_sanitizers)
+    GTEST_SKIP() << "the route's own phases are the recorded runs, which run here too";
   const std::string route_text = scenario::scenario_file("level2_run.steps");
   const std::vector<RouteLine> route = route_lines(route_text);
   std::vector<Step> steps;
