@@ -68,8 +68,12 @@ SoundPtr find_sound(int n) {
 
 void store_sound(int n, SoundPtr s) {
   if (n < 0 || n >= kMaxSounds) return;
-  // Stop the channel before its chunk goes away.
-  if (mode == Mode::Live) live_sound_release_channel(n);
+  // Stop the channel before its chunk goes away. A sound loaded anew plays at full
+  // volume, whatever volume the channel's earlier sound was left at.
+  if (mode == Mode::Live) {
+    live_sound_release_channel(n);
+    if (s) live_sound_volume(n, 100);
+  }
   SoundPtr old;
   {
     std::lock_guard<std::mutex> lock(sound_mutex);

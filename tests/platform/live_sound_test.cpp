@@ -15,11 +15,16 @@ namespace {
 std::string sound_path;
 int volume_percent = 100;
 bool halt_after_start = false;
+bool load_again = false;  // release the sound and load it anew after setting the volume
 
 void play_entry() {
   if (!init_graphics() || !init_audio() || !open_fullscreen(800, 600, 32, "sound")) std::_Exit(3);
   if (!load_sound_file(7, sound_path)) std::_Exit(4);
   set_sound_volume_percent(7, volume_percent);
+  if (load_again) {
+    release_sound(7);
+    if (!load_sound_file(7, sound_path)) std::_Exit(4);
+  }
   start_sound(7, 1);
   if (halt_after_start) halt_sound(7);
   for (int f = 0; f < 30; ++f) present_frame();
@@ -50,14 +55,20 @@ TEST(LiveSound, VolumeIsALinearAmplitude) {
   struct Case {
     int percent;
     bool halt;
+    bool load_again;
     double peak;
   };
-  const Case cases[] = {{100, false, 0.5}, {40, false, 0.2},  {250, false, 0.5},
-                        {0, false, 0.0},   {-10, false, 0.0}, {100, true, 0.0}};
+  // A sound released and loaded anew plays at full volume again.
+  const Case cases[] = {{100, false, false, 0.5}, {40, false, false, 0.2},
+                        {250, false, false, 0.5}, {0, false, false, 0.0},
+                        {-10, false, false, 0.0}, {100, true, false, 0.0},
+                        {0, false, true, 0.5},    {40, false, true, 0.5}};
   for (const Case& c : cases) {
-    const std::string capture = dir.file("capture-" + std::to_string(c.percent) + (c.halt ? "h" : "") + ".raw");
+    const std::string capture = dir.file("capture-" + std::to_string(c.percent) + (c.halt ? "h" : "") +
+                                         (c.load_again ? "r" : "") + ".raw");
     volume_percent = c.percent;
     halt_after_start = c.halt;
+    load_again = c.load_again;
     EXPECT_EXIT(
         {
           setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -68,7 +79,8 @@ TEST(LiveSound, VolumeIsALinearAmplitude) {
         ::testing::ExitedWithCode(0), "");
     double peak = captured_peak(capture);
     ASSERT_GE(peak, 0.0) << c.percent;
-    EXPECT_NEAR(peak, c.peak, 0.04) << "volume " << c.percent << (c.halt ? " halted" : "");
+    EXPECT_NEAR(peak, c.peak, 0.04) << "volume " << c.percent << (c.halt ? " halted" : "")
+                                     << (c.load_again ? " loaded again" : "");
   }
 }
 
