@@ -15,7 +15,7 @@ namespace {
 
 enum Key : unsigned {
   k_left = 1, k_right = 2, k_up = 4, k_down = 8, k_shift = 16, k_space = 32, k_return = 64,
-  k_escape = 128, k_ctrl = 256
+  k_escape = 128, k_ctrl = 256, k_p = 512
 };
 
 struct KeyInfo {
@@ -27,7 +27,7 @@ constexpr KeyInfo key_info[] = {
     {k_left, KEY_LEFT, "Left"},     {k_right, KEY_RIGHT, "Right"}, {k_up, KEY_UP, "Up"},
     {k_down, KEY_DOWN, "Down"},     {k_shift, KEY_LSHIFT, "LShift"}, {k_space, KEY_SPACE, "Space"},
     {k_return, KEY_RETURN, "Return"}, {k_escape, KEY_ESCAPE, "Escape"},
-    {k_ctrl, KEY_LCTRL, "LCtrl"},
+    {k_ctrl, KEY_LCTRL, "LCtrl"},     {k_p, KEY_P, "P"},
 };
 
 bool moving() {
@@ -76,6 +76,12 @@ const int32_t* named(const std::string& name) {
 }
 
 }  // namespace
+
+int timer_phase(const BarrierGroupTimer& timer) {
+  const bool on = timer.key && *timer.key == 1;
+  const int counter = timer.counter ? *timer.counter : 0;
+  return on ? counter : timer.limit + 1 + counter;
+}
 
 std::string current_screen() {
   const std::string t = trace_now();
@@ -361,9 +367,10 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
   }
   if (c == "swing") {
     const int k = num(0);
-    const double from = std::atof(s.args.at(1).c_str()), to = std::atof(s.args.at(2).c_str());
     const double a = std::fmod(static_cast<double>(session.ball_angle[k]), 2 * M_PI);
-    if (a >= from && a < to) return true;
+    // Further pairs of bounds give more ranges, any of which will do.
+    for (size_t i = 1; i + 1 < s.args.size(); i += 2)
+      if (a >= std::atof(s.args[i].c_str()) && a < std::atof(s.args[i + 1].c_str())) return true;
     if (counter_ > 2000) fail("the ball never swings there");
     return false;
   }
@@ -387,6 +394,60 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
       return false;
     }
     if (*v != num(1)) fail(s.args[0] + " is " + std::to_string(*v));
+    return true;
+  }
+  if (c == "quit") {
+    // "Beenden": pressed once the menu runs and let go in the next frame; the menu then
+    // fades out and the program ends.
+    if (phase_ == 0) {
+      if (current_screen() != "main_menu") return false;
+      mouse(400, 360, true, n);
+      phase_ = 1;
+      return false;
+    }
+    mouse(400, 360, false, n);
+    return true;
+  }
+  if (c == "tap") {
+    // tap <key>: held for one frame, let go in the next.
+    if (phase_ == 0) {
+      for (const KeyInfo& k : key_info)
+        if (!s.args.empty() && s.args[0] == k.name) held = k.bit;
+      if (!held) {
+        fail("no key " + (s.args.empty() ? std::string() : s.args[0]));
+        return false;
+      }
+      phase_ = 1;
+      return false;
+    }
+    return true;  // let go this frame
+  }
+  if (c == "timers") {
+    // timers <k> <from> <to> [...]: each barrier timer k (1-based, in the level's table)
+    // stands at a phase from..to of its period (a range with from > to wraps around).
+    bool all = true;
+    for (size_t i = 0; i < s.args.size(); i += 3) {
+      const int k = num(i);
+      if (!current_level || k < 1 || k > static_cast<int>(current_level->barrier_timers.size()) ||
+          i + 2 >= s.args.size()) {
+        fail("no barrier timer " + s.args[i]);
+        return false;
+      }
+      const int p = timer_phase(current_level->barrier_timers[k - 1]);
+      const int from = num(i + 1), to = num(i + 2);
+      if (from <= to ? (p < from || p > to) : (p < from && p > to)) all = false;
+    }
+    if (all) return true;
+    if (counter_ > 20000) fail("the barriers never get there");
+    return false;
+  }
+  if (c == "screen") {
+    if (!s.args.empty() && current_screen() == s.args[0]) return true;
+    if (counter_ > 20000) fail("the screen never runs");
+    return false;
+  }
+  if (c == "mark") {
+    marks_.push_back(n);
     return true;
   }
   fail("unknown step " + c);

@@ -19,7 +19,15 @@
 //   until <name> <value> ...     wait until a variable has a value (names as for expect);
 //                                with several pairs, until all of them hold at once
 //   crouch | rise                release left Ctrl; wait until crouched (standing again)
-//   swing <k> <from> <to>        wait until ball_angle[k] modulo 2 pi lies in [from, to)
+//   swing <k> <from> <to> [<from> <to> ...]
+//                                wait until ball_angle[k] modulo 2 pi lies in [from, to)
+//                                (or in one of the further ranges)
+//   timers <k> <from> <to> ...   wait until each barrier timer k (1-based) stands at a
+//                                phase from..to of its period (see timer_phase)
+//   tap <key>                    hold a key for one frame (names as in a script: P, Space)
+//   screen <screen>              wait until <screen> runs
+//   quit                         click "Beenden" in the main menu
+//   mark                         note the frame (see marks())
 //   die                          wait for a death and the reload after it
 // A step that ends with the word "dies" (e.g. "climb up 2175 dies") ends at the death it
 // leads to; any other death fails the run.
@@ -31,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/level_rows.h"
 #include "platform/driver.h"
 
 namespace scenario {
@@ -52,6 +61,8 @@ class Autopilot {
   int line() const { return next_ < steps_.size() ? steps_[next_].line : 0; }
   // The events as script text.
   std::string script() const;
+  // The frames at which the mark steps ran, in step order.
+  const std::vector<int64_t>& marks() const { return marks_; }
 
  private:
   struct Step {
@@ -77,7 +88,12 @@ class Autopilot {
   int deaths_ = 0;
   int last_death_state_ = 0;
   std::vector<driver::ScriptEvent> events_;
+  std::vector<int64_t> marks_;
 };
+
+// Where a barrier timer stands in its period of 2 (limit + 1) frames: its counter while
+// its group is on, limit + 1 + its counter while it is off.
+int timer_phase(const BarrierGroupTimer& timer);
 
 // The screen the game runs now and its level, as the trace names them.
 std::string current_screen();
