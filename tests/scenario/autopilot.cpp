@@ -212,6 +212,9 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
   }
 
   if (c == "new_game" || c == "continue") {
+    // The button is let go in the frame after the press, in which the menu takes the
+    // choice; a button still held when the menu is left would be the first thing the
+    // menu sees when the game comes back to it.
     const int y = c == "new_game" ? 300 : 240;
     if (phase_ == 0) {
       if (current_screen() != "main_menu") return false;
@@ -219,9 +222,11 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
       phase_ = 1;
       return false;
     }
-    if (current_screen() == "main_menu") return false;
-    mouse(400, y, false, n);
-    return true;
+    if (phase_ == 1) {
+      mouse(400, y, false, n);
+      phase_ = 2;
+    }
+    return current_screen() != "main_menu";
   }
   if (c == "escape") {
     const std::string screen = s.args.empty() ? "" : s.args[0];
@@ -397,8 +402,8 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
     return true;
   }
   if (c == "quit") {
-    // "Beenden": pressed once the menu runs and let go in the next frame; the menu then
-    // fades out and the program ends.
+    // "Beenden": pressed once the menu runs, let go in the next frame, in which the menu
+    // takes the choice; the menu then fades out and the program ends.
     if (phase_ == 0) {
       if (current_screen() != "main_menu") return false;
       mouse(400, 360, true, n);
