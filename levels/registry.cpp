@@ -4,6 +4,7 @@
 #include "levels/level1/level1.h"
 #include "levels/level2/level2.h"
 #include "levels/level3/level3.h"
+#include "levels/level4/level4.h"
 
 namespace {
 // The definition of level k at [k]; a level not listed leads to the placeholder.
@@ -12,6 +13,7 @@ const LevelDefinition* const levels[] = {
     &level_1,
     &level_2,
     &level_3,
+    &level_4,
 };
 }  // namespace
 
