@@ -5,10 +5,7 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <queue>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,14 +13,10 @@
 #include "engine/level_definition.h"
 #include "engine/level_grid.h"
 #include "engine/levers.h"
-#include "levels/registry.h"
 #include "levels/level3/level3.h"
 #include "platform/driver.h"
-#include "shell/handover.h"
-#include "shell/integrity.h"
-#include "shell/integrity_table.h"
+#include "save_lines.h"
 #include "shell/save_file.h"
-#include "shell/screens.h"
 
 namespace fs = std::filesystem;
 
@@ -31,58 +24,12 @@ namespace {
 
 constexpr int field_count = 61;
 
-std::string field(int64_t v) {
-  std::string s = std::to_string(v);
-  return std::string(10 - s.size(), '0') + s;
-}
+using save_lines::line_of;
 
-// A level-3 save line from the values of fields 3..61.
-std::string line_of(const std::vector<int64_t>& values) {
-  int64_t sum = 3;
-  for (int64_t v : values) sum += v;
-  std::string line = field(sum) + field(3);
-  for (int64_t v : values) line += field(v);
-  return line;
-}
-
-class Level3Save : public ::testing::Test {
- protected:
-  void SetUp() override {
-    install_levels();
-    use_integrity_expectation(&shipped_integrity);
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("morvask-level3-save-" + std::to_string(rd()));
-    fs::create_directories(root / "Quenlit" / "Morvask");
-    config.appdata_dir = root.string();
-    config.data_dir = MORVASK_DATA_DIR;
-  }
-  void TearDown() override {
-    use_integrity_expectation(nullptr);
-    fs::remove_all(root);
-  }
-
-  fs::path save_path() const { return root / "Quenlit" / "Morvask" / "Spielstand.mvk"; }
-  std::string saved() const {
-    std::ifstream in(save_path(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void put(const std::string& line) const { std::ofstream(save_path(), std::ios::binary) << line; }
-  // Runs level 3's own level start (reached through the exit of level 2, or continued)
-  // up to its first play frame.
-  void start_level_3(bool continued) {
-    continue_requested = continued ? 1 : 0;
-    driver::ScriptedConfig c = config;
-    c.max_frames = 1;  // stops before the first play frame moves anything
-    driver::run_scripted(c, [] { run_screens(level_start_screen(3)); });
-    continue_requested = 0;
-  }
-
-  fs::path root;
-  driver::ScriptedConfig config;
-};
+using Level3Save = save_lines::LevelStartTest;
 
 TEST_F(Level3Save, NewlyReachedLevelWritesItsStartSave) {
-  start_level_3(false);
+  start_level(3, false);
   const std::string line = saved();
   ASSERT_EQ(line.size(), 610u);
   EXPECT_EQ(line.substr(0, 10), "0000002940");
@@ -94,15 +41,15 @@ TEST_F(Level3Save, NewlyReachedLevelWritesItsStartSave) {
   for (int k = 1; k <= 36; ++k) fields.push_back(k == 6 || k == 7 ? 0 : 1);
   for (int k = 1; k <= 5; ++k) fields.push_back(1);
   for (int k = 1; k <= 4; ++k) fields.push_back(0);
-  EXPECT_EQ(line, line_of(fields));
+  EXPECT_EQ(line, line_of(3, fields));
 }
 
 TEST_F(Level3Save, FieldsComeBackInTheirOrder) {
   // Every field a distinct value; "Fortsetzen" puts each into its own variable.
   std::vector<int64_t> values;
   for (int k = 3; k <= field_count; ++k) values.push_back(1000 + k);
-  put(line_of(values));
-  start_level_3(true);
+  put(line_of(3, values));
+  start_level(3, true);
   std::vector<int64_t> got = {player.scroll_x,           player.scroll_y,
                               player.facing_right,       player.player_sprite,
                               ball_slots.ball_d_offset,  ball_slots.ball_release_1,

@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "levels/registry.h"
 #include "platform/driver.h"
+#include "shell/handover.h"
+#include "shell/integrity.h"
+#include "shell/integrity_table.h"
+#include "shell/screens.h"
 
 namespace save_lines {
 
@@ -54,6 +59,37 @@ class SaveFolderTest : public ::testing::Test {
 
   std::filesystem::path root;
   driver::ScriptedConfig config;
+};
+
+// A save folder as SaveFolderTest's, with the levels installed and the shipped integrity
+// table, in which a level's own level start can run.
+class LevelStartTest : public SaveFolderTest {
+ protected:
+  void SetUp() override {
+    SaveFolderTest::SetUp();
+    install_levels();
+    use_integrity_expectation(&shipped_integrity);
+  }
+  void TearDown() override {
+    use_integrity_expectation(nullptr);
+    SaveFolderTest::TearDown();
+  }
+  // Runs the level start of `level`, newly reached or continued from the save, up to its
+  // first play frame.
+  void start_level(int32_t level, bool continued) {
+    continue_requested = continued ? 1 : 0;
+    level_to_start() = level;
+    driver::ScriptedConfig c = config;
+    c.max_frames = 1;  // stops before the first play frame moves anything
+    driver::run_scripted(c, [] { run_screens(level_start_screen(level_to_start())); });
+    continue_requested = 0;
+  }
+
+ private:
+  static int32_t& level_to_start() {
+    static int32_t level = 0;
+    return level;
+  }
 };
 
 }  // namespace save_lines
