@@ -272,11 +272,13 @@ struct Finish {
 
 // From door 2's far side to the line: the frame the line is reached starts the finish;
 // 255 frames of fade with the music fading from fade 155 on; the closing diary page in
-// the 256th frame; no save; the level's pictures and sounds released.
+// the 256th frame; no save; the level's pictures and sounds released. Then through the
+// closing page and the credits to the menu, and "Fortsetzen" brings back the last save.
 TEST(Level4Finish, TheFinishFadesOutAndHandsOverToTheClosingPage) {
   Finish run;
   const std::string save = save_at(5500, 1575, true, 0, 50);
-  run.run(trial(save, "run right 6500\nscreen closing_diary\nmark\n"));
+  run.run(trial(save, "run right 6500\nscreen closing_diary\nmark\nescape closing_diary\n"
+                      "escape credits\ncontinue\nplay 4\nwait 60\n"));
   ASSERT_TRUE(run.trial.passed) << run.trial.message;
   const std::vector<Frame>& f = run.rec.trials[0];
   const int start = first(f, 0, [](const Frame& x) { return x.finishing == 1; });
@@ -304,6 +306,14 @@ TEST(Level4Finish, TheFinishFadesOutAndHandsOverToTheClosingPage) {
     EXPECT_TRUE(made(f[over], "release " + std::to_string(n))) << n;
   EXPECT_TRUE(run.sprites_released);
   EXPECT_EQ(run.saved_after, save);
+  const Frame& back = f.back();
+  EXPECT_EQ(back.screen, "play");
+  EXPECT_EQ(back.x, 5500);
+  EXPECT_EQ(back.finishing, 0);
+  EXPECT_EQ(back.seconds_left, 50);
+  const int again = first(f, over, [](const Frame& x) { return x.screen == "play"; });
+  ASSERT_GT(again, over);
+  EXPECT_TRUE(made(f[again], "start 103 loop"));
 }
 
 // A walk still under way at the line goes on to the next multiple of 50; the finish
