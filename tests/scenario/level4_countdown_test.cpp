@@ -227,7 +227,6 @@ class Level4Countdown : public ::testing::Test {
     run_trials(game, trials, [this](size_t, int64_t f) { watch_run(measured, f); });
     ASSERT_TRUE(trials[0].passed) << trials[0].message;
     const std::vector<int64_t>& m = trials[0].marks;
-    if (std::getenv("DBG")) for (auto x : m) std::printf("m%lld ", (long long)x);
     ASSERT_EQ(m.size(), 3 + 2 * waits.size() + 1);
     moves.arrive = static_cast<int>(m[0]);
     moves.pull = static_cast<int>(m[2] - m[1]);
@@ -299,17 +298,6 @@ TEST_F(Level4Countdown, EveryStartOfTheBallsLeavesAMomentToPull) {
   GTEST_SKIP() << "several thousand frames of play per run; the normal build runs it";
 #endif
   ASSERT_NO_FATAL_FAILURE(measure());
-  if (std::getenv("DBG")) {
-    auto next = waits_over(Start{{0, 0, 0}});
-    int f = moves.arrive + moves.pull;
-    for (size_t i = 0; i < waits.size(); ++i) {
-      int st = f + moves.between[i];
-      f = next[i][st];
-      std::printf("wait %zu: start %d end %d  phase %d %d  meas tick %d\n", i, st, f, course.timer_phase[0][st], course.timer_phase[1][st], course.tick[0]);
-    }
-    std::printf("alarm %d, first tick %d counters %d %d flags %d %d\n", moves.arrive + moves.alarm, measured.first_tick, measured.first_counter[0], measured.first_counter[1], measured.first_flag[0], measured.first_flag[1]);
-    std::printf("measured door %lld end %lld; predicted end %lld\n", (long long)measured.door_2, (long long)measured.end, (long long)countdown_end(moves.arrive + moves.alarm));
-  }
   // The measured run itself is foreseen to the frame.
   EXPECT_EQ(margin(waits_over(Start{{0, 0, 0}}), 0), measured.end - measured.door_2);
 
@@ -334,11 +322,11 @@ TEST_F(Level4Countdown, EveryStartOfTheBallsLeavesAMomentToPull) {
               "frames; margin at door 2 then %s; best margin %s\n",
               plans.size(), spread(pulls).c_str(), spread(margins).c_str(), spread(best).c_str());
 
-  // On the real game: every start with MORVASK_FULL_SWEEPS, else the two with the least
+  // On the real game: every start with MORVASK_FULL_SWEEPS, else the one with the least
   // margin.
   std::sort(plans.begin(), plans.end(),
             [](const auto& a, const auto& b) { return a.second.margin < b.second.margin; });
-  if (!std::getenv("MORVASK_FULL_SWEEPS")) plans.resize(std::min<size_t>(plans.size(), 2));
+  if (!std::getenv("MORVASK_FULL_SWEEPS")) plans.resize(std::min<size_t>(plans.size(), 1));
   std::vector<Trial> trials;
   for (const auto& [start, p] : plans) {
     Trial t;

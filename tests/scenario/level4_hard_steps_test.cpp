@@ -1,8 +1,9 @@
 // The hard steps of level 4 on the real game: the waits of the recorded run (level4_run.steps)
 // for a ball or for the barrier timers, each followed by the lines that must get past.
-// Every phase a wait admits is tried, starting from a save just before the step: the
+// Phases the wait admits are tried, starting from a save just before the step: the
 // player stands where the save puts them, walks to the wait, and the hazard is put at
-// that phase there; the lines after the wait must then pass without a death.
+// that phase there; the lines after the wait must then pass without a death. All the
+// steps' tries run in one run of the game, each coming back at its save.
 //
 // A barrier crossing is tried one timer at a time, the other group held off; the two
 // groups switch different barriers, so a crossing is safe when each group's part is.
@@ -146,45 +147,48 @@ std::string windows(const std::vector<int>& phases) {
   return out;
 }
 
-class Level4HardStep : public ::testing::TestWithParam<HardStep> {};
+// One hard step's trials among all of them.
+struct Sweep {
+  const HardStep* step = nullptr;
+  std::vector<std::string> wait;  // the wait's words
+  std::vector<int> wanted;        // the phases the wait admits
+  std::vector<int> phases;        // the phases tried
+  size_t first_trial = 0;
+};
 
-TEST_P(Level4HardStep, EveryPhaseTheWaitAdmitsGetsPast) {
-  const HardStep& h = GetParam();
-  const std::vector<std::string> route = lines_of(read_text(scenario_dir() / "level4_run.steps"));
+// The trials of one hard step, added to `trials`; false when the run has no such wait.
+bool prepare(const HardStep& h, const std::vector<std::string>& route, bool full, Sweep& sweep,
+             std::vector<Trial>& trials) {
   size_t at = 0;
   for (int seen = 0; at < route.size(); ++at)
     if (is_wait(route[at]) && ++seen == h.wait) break;
-  ASSERT_LT(at, route.size()) << "the run has no wait " << h.wait;
-  const std::vector<std::string> wait = words(route[at]);
+  if (at >= route.size()) return false;
+  sweep.step = &h;
+  sweep.wait = words(route[at]);
   std::string after;
   for (size_t i = at + 1, n = 0; i < route.size() && n < static_cast<size_t>(h.lines); ++i)
     if (!words(route[i]).empty()) {
       after += route[i] + "\n";
       ++n;
     }
-
-  const bool full = std::getenv("MORVASK_FULL_SWEEPS") != nullptr;
   const int period = period_of(h.hazard);
-  std::vector<int> phases, wanted;
   for (int phase = 0; phase < period; ++phase)
-    if (admitted(wait, h.hazard, phase)) wanted.push_back(phase);
-  ASSERT_FALSE(wanted.empty()) << "the wait admits no phase";
+    if (admitted(sweep.wait, h.hazard, phase)) sweep.wanted.push_back(phase);
   if (full) {
-    for (int phase = 0; phase < period; ++phase) phases.push_back(phase);
+    for (int phase = 0; phase < period; ++phase) sweep.phases.push_back(phase);
   } else {
-    for (size_t i = 0, from = 0; i < wanted.size(); ++i) {
-      const bool first = i == 0 || wanted[i - 1] != wanted[i] - 1;
+    const std::vector<int>& w = sweep.wanted;
+    for (size_t i = 0, from = 0; i < w.size(); ++i) {
+      const bool first = i == 0 || w[i - 1] != w[i] - 1;
       if (first) from = i;
-      const bool last = i + 1 == wanted.size() || wanted[i + 1] != wanted[i] + 1;
-      if (first || last || (i - from) % sample_every == 0) phases.push_back(wanted[i]);
+      const bool last = i + 1 == w.size() || w[i + 1] != w[i] + 1;
+      if (first || last || (i - from) % sample_every == 0) sweep.phases.push_back(w[i]);
     }
   }
-
-  const std::string save = save_line(standing_at(h.x, h.y, h.right));
-  std::vector<Trial> trials;
-  for (int phase : phases) {
+  sweep.first_trial = trials.size();
+  for (int phase : sweep.phases) {
     Trial t;
-    t.save = save;
+    t.save = save_line(standing_at(h.x, h.y, h.right));
     t.steps = std::string(h.before) + "mark\n" + after + "wait 10\n";
     const HardStep step = h;
     t.at_start = [step] {
@@ -205,22 +209,36 @@ TEST_P(Level4HardStep, EveryPhaseTheWaitAdmitsGetsPast) {
     }
     trials.push_back(t);
   }
-  Game game(save);
-  run_trials(game, trials);
-
-  std::vector<int> passing;
-  for (size_t i = 0; i < trials.size(); ++i)
-    if (trials[i].passed) passing.push_back(phases[i]);
-  for (size_t i = 0; i < phases.size(); ++i)
-    if (admitted(wait, h.hazard, phases[i]) && !trials[i].passed)
-      ADD_FAILURE() << "phase " << phases[i] << ": " << trials[i].message;
-  if (full)
-    std::printf("%s: %zu of %d phases get past (%s); the wait admits %zu (%s)\n", h.name,
-                passing.size(), period, windows(passing).c_str(), wanted.size(),
-                windows(wanted).c_str());
+  return true;
 }
 
-INSTANTIATE_TEST_SUITE_P(Run, Level4HardStep, ::testing::ValuesIn(steps),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Every hard step's trials in one run of the game.
+TEST(Level4HardSteps, EveryPhaseAWaitAdmitsGetsPast) {
+  const std::vector<std::string> route = lines_of(read_text(scenario_dir() / "level4_run.steps"));
+  const bool full = std::getenv("MORVASK_FULL_SWEEPS") != nullptr;
+  std::vector<Sweep> sweeps(std::size(steps));
+  std::vector<Trial> trials;
+  for (size_t k = 0; k < sweeps.size(); ++k) {
+    ASSERT_TRUE(prepare(steps[k], route, full, sweeps[k], trials)) << steps[k].name;
+    EXPECT_FALSE(sweeps[k].wanted.empty()) << steps[k].name << ": the wait admits no phase";
+  }
+  Game game(trials.front().save);
+  run_trials(game, trials);
+
+  for (const Sweep& sweep : sweeps) {
+    SCOPED_TRACE(sweep.step->name);
+    std::vector<int> passing;
+    for (size_t i = 0; i < sweep.phases.size(); ++i) {
+      const Trial& t = trials[sweep.first_trial + i];
+      if (t.passed) passing.push_back(sweep.phases[i]);
+      if (!t.passed && admitted(sweep.wait, sweep.step->hazard, sweep.phases[i]))
+        ADD_FAILURE() << "phase " << sweep.phases[i] << ": " << t.message;
+    }
+    if (full)
+      std::printf("%s: %zu of %d phases get past (%s); the wait admits %zu (%s)\n",
+                  sweep.step->name, passing.size(), period_of(sweep.step->hazard),
+                  windows(passing).c_str(), sweep.wanted.size(), windows(sweep.wanted).c_str());
+  }
+}
 
 }  // namespace

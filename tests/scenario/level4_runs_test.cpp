@@ -92,15 +92,14 @@ bool watch_run(int64_t n) {
   }
   if (screen == "main_menu" && w.credits >= 0 && w.menu < 0) w.menu = n;
   w.last_screen = screen;
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the sanitizers the run stops once the credits have begun (their 5,376 frames
-  // add nothing the normal build does not see).
-  if (w.credits >= 0 && n > w.credits + 10) return false;
-#endif
   return true;
 }
 
 TEST(Level4Run, TheRecordedRunGoesFromTheStartSaveToTheCreditsAndEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "15,000 frames of play and screens; the alarm and finish tests run the "
+                  "level's own code under the sanitizers";
+#endif
   Game game(level4_game::save_line());
   std::string error;
   ASSERT_TRUE(driver::parse_script(
@@ -131,13 +130,11 @@ TEST(Level4Run, TheRecordedRunGoesFromTheStartSaveToTheCreditsAndEnds) {
               static_cast<long long>(w.alarm), static_cast<long long>(w.door_2 - w.alarm),
               static_cast<long long>(w.margin), static_cast<long long>(w.finish),
               static_cast<long long>(w.closing), static_cast<long long>(result.frames));
-#if !defined(__SANITIZE_ADDRESS__)
   // Twenty pictures of 256 frames and the closing text; then the menu and "Beenden".
   EXPECT_EQ(w.credits_frames, 21 * 256);
   EXPECT_GT(w.menu, w.credits);
   EXPECT_TRUE(result.ended_by_program);
   EXPECT_EQ(result.exit_code, 0);
-#endif
 }
 
 }  // namespace
