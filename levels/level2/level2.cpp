@@ -4,27 +4,30 @@
 
 #include "engine/hazards.h"
 #include "levels/level2/world.h"
+#include "shell/asset_numbers.h"
 
 Level2Variables level2;
 
 namespace {
 
-constexpr int32_t level_music = 107;
+constexpr int32_t level_music = sound::level_2_music;
 
-const int32_t stop_sounds[] = {101, 104, 105, level_music};
+const int32_t stop_sounds[] = {sound::death, sound::lever, sound::save_lever, level_music};
 
-// Pictures in loading order; 123, 124 and 376 among them are the alpha-sprite textures.
+// Pictures in loading order, among them the alpha-sprite textures.
 const NumberRange pictures[] = {
     {100, 124}, {126, 135}, {196, 200}, {202, 202}, {205, 207}, {209, 246}, {351, 352},
     {359, 359}, {370, 376}, {392, 394}, {396, 396}, {403, 404}, {421, 520}, {525, 608},
     {1000, 1000},
 };
-const int32_t textures[] = {123, 124, 376};
+const int32_t textures[] = {picture::barrier_column, picture::barrier_filaments,
+                            picture::light_cone};
 const KeyColour keys[] = {
     {202, pack_rgb(255, 100, 200), KeyColourTime::right_after_its_load, 1},
-    {101, pack_rgb(248, 177, 248), KeyColourTime::after_all_pictures, 19},
+    {picture::ball_first, pack_rgb(248, 177, 248), KeyColourTime::after_all_pictures,
+     picture::ball_last - picture::ball_first + 1},
 };
-const int32_t sounds[] = {101, 104, 105, level_music};
+const int32_t sounds[] = {sound::death, sound::lever, sound::save_lever, level_music};
 
 // The variables with their start values and save fields (3..37). Not saved: the
 // barrier timer and the angles.
@@ -73,17 +76,14 @@ const LeverEffect lever_1[] = {LeverEffect::set(door(10), 1)};
 const LeverEffect lever_2[] = {LeverEffect::set(barrier(13), 0)};  // barrier 12 off
 const LeverEffect save[] = {LeverEffect::request_save()};
 
-constexpr int32_t lever_sound = 104;
-constexpr int32_t save_lever_sound = 105;
-
 // Levers and save levers in table order.
 const LeverEntry levers[] = {
-    {3, 4600, 1575, lever_sound, lever_3},
-    {1, 2300, 2175, lever_sound, lever_1},
-    {103, 2700, 2175, save_lever_sound, save},
-    {101, 3250, 2475, save_lever_sound, save},
-    {2, 3000, 2775, lever_sound, lever_2},
-    {102, 3700, 2775, save_lever_sound, save},
+    {3, 4600, 1575, sound::lever, lever_3},
+    {1, 2300, 2175, sound::lever, lever_1},
+    {103, 2700, 2175, sound::save_lever, save},
+    {101, 3250, 2475, sound::save_lever, save},
+    {2, 3000, 2775, sound::lever, lever_2},
+    {102, 3700, 2775, sound::save_lever, save},
 };
 
 // Balls in drawing order: three on ball_angle[0] in the hall, the patrol ball below it,
