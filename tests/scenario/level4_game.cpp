@@ -8,6 +8,7 @@
 
 #include "engine/level_definition.h"
 #include "engine/play_loop.h"
+#include "platform/internal.h"
 #include "shell/handover.h"
 #include "levels/registry.h"
 #include "shell/game.h"
@@ -121,6 +122,7 @@ struct TrialRun {
   int64_t started = 0;
 };
 TrialRun trial_run;
+constexpr uint64_t trial_seed = 1;
 
 constexpr int all_keys[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_LSHIFT,
                             KEY_SPACE, KEY_RETURN, KEY_ESCAPE, KEY_LCTRL, KEY_P};
@@ -150,6 +152,9 @@ bool trial_frame(int64_t n) {
       for (int key : all_keys) driver::scripted_key(key, false);
       if (r.counter < 3) return true;
       write_save(*r.game, trial.save);
+      // The barriers' jitter draws from the random numbers; every trial starts them
+      // alike, so a trial comes out the same whichever trials ran before it.
+      plat::seed_random(trial_seed);
       death_reset();
       r.phase = 2;
       r.counter = 0;
