@@ -1,10 +1,10 @@
 // Level 1 played on the real game in the scripted driver: a new game from the main menu
-// through levels 1 and 2 to the start of level 3, and a run that dies and goes on from
+// through every level to the credits and "Beenden", and a run that dies and goes on from
 // the last save to the start of level 2.
 //
 // The runs are kept as input scripts (new_game.script, death_reload.script). They were
-// recorded by the autopilot from the step files beside them (the new game plays level
-// 1's steps, then level 2's); set MORVASK_RECORD_SCRIPTS to record them again into the
+// recorded by the autopilot from the step files beside them (the new game plays the
+// four levels' steps one after the other); set MORVASK_RECORD_SCRIPTS to record them again into the
 // build folder after the game's movement changed.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,21 @@ std::string read_text(const fs::path& path) {
 }
 
 fs::path scenario_dir() { return fs::path(MORVASK_SOURCE_DIR) / "tests" / "scenario"; }
+
+// A level's step file played on from the level before it: a file that starts its level
+// from its start save with "Fortsetzen" loses that line, since the game reaches the
+// level through the exit before it.
+std::string played_on(const std::string& steps) {
+  std::istringstream in(steps);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string first;
+    if (words >> first && first == "continue") continue;
+    out += line + "\n";
+  }
+  return out;
+}
 
 class Level1Run : public ::testing::Test {
  protected:
@@ -77,7 +93,9 @@ class Level1Run : public ::testing::Test {
     // MORVASK_STEPS plays another step file (for trying out a route).
     const char* other = std::getenv("MORVASK_STEPS");
     std::string text = other ? read_text(other) : "";
-    for (size_t k = 0; !other && k < steps.size(); ++k) text += read_text(scenario_dir() / steps[k]);
+    for (size_t k = 0; !other && k < steps.size(); ++k)
+      text += k == 0 ? read_text(scenario_dir() / steps[k])
+                     : played_on(read_text(scenario_dir() / steps[k]));
     scenario::Autopilot autopilot(text);
     pilot = &autopilot;
     config.on_frame = [](int64_t n) { return pilot->frame(n); };
@@ -134,52 +152,86 @@ bool watch_frame(int64_t n) {
       player.scroll_x == 1500)
     watch.lift_used = true;
   // The run ends a few frames into the level start (the level may be played on after it).
-  if (watch.stop_level_start_frame < 0 && scenario::current_screen() == "level_start" &&
+  if (watch.stop_level > 0 && watch.stop_level_start_frame < 0 && scenario::current_screen() == "level_start" &&
       scenario::current_screen_level() == watch.stop_level)
     watch.stop_level_start_frame = n;
   return watch.stop_level_start_frame < 0 || n < watch.stop_level_start_frame + 5;
 }
 
 TEST_F(Level1Run, RecordNewGame) {
-  record({"level1_new_game.steps", "level2_run.steps"}, "new_game.script");
+  record({"level1_new_game.steps", "level2_run.steps", "level3_run.steps", "level4_run.steps"},
+         "new_game.script");
 }
 TEST_F(Level1Run, RecordDeathAndReload) {
   record({"level1_death_reload.steps"}, "death_reload.script");
 }
 
-TEST_F(Level1Run, NewGameFromTheMenuThroughLevel2ToLevel3) {
+// The whole game from "Neues Spiel" to "Beenden". Under the sanitizers the run stops
+// at the start of level 3: the levels after it play their own runs in the normal build.
+struct WholeGame {
+  std::string start_saves[5];                   // the save file as each level began
+  std::vector<std::string> screens;             // the screens in the order they ran
+  std::vector<int> levels;                      // the levels in the order they were played
+};
+WholeGame whole;
+const fs::path* save_file = nullptr;
+
+bool watch_whole_game(int64_t n) {
+  const std::string screen = scenario::current_screen();
+  if (whole.screens.empty() || whole.screens.back() != screen) whole.screens.push_back(screen);
+  const int level = scenario::current_screen_level();
+  if (screen == "play" && (whole.levels.empty() || whole.levels.back() != level)) {
+    whole.levels.push_back(level);
+    if (level >= 1 && level <= 4) whole.start_saves[level] = read_text(*save_file);
+  }
+  return watch_frame(n);
+}
+
+TEST_F(Level1Run, NewGameFromTheMenuThroughEveryLevelToTheCreditsAndQuit) {
   load_script("new_game.script");
   watch = Watch{};
+  whole = WholeGame{};
+#if defined(__SANITIZE_ADDRESS__)
   watch.stop_level = 3;
-  static const fs::path* file = nullptr;
-  static std::string level2_start_save;
+#else
+  watch.stop_level = 0;  // no stop: the script ends the game
+#endif
   const fs::path save = appdata / "Quenlit" / "Morvask" / "Spielstand.mvk";
-  file = &save;
-  level2_start_save.clear();
-  config.on_frame = [](int64_t n) {
-    if (level2_start_save.empty() && current_level == &level_2) level2_start_save = read_text(*file);
-    return watch_frame(n);
-  };
-  driver::run_scripted(config, start_game);
+  save_file = &save;
+  config.on_frame = watch_whole_game;
+  const driver::RunResult result = driver::run_scripted(config, start_game);
   EXPECT_EQ(watch.deaths, 0);
   EXPECT_TRUE(watch.lift_used);
-  ASSERT_GE(watch.stop_level_start_frame, 0) << "level 3 never starts";
-  // Level 1's exit started level 2 as a newly reached level: its start save replaced
-  // level 1's last save.
-  ASSERT_EQ(level2_start_save.size(), 370u);
-  EXPECT_EQ(save_field_value(level2_start_save, 1), 2822);
-  EXPECT_EQ(save_field_value(level2_start_save, 2), 2);
-  const std::string line = saved();
-  ASSERT_GE(line.size(), 20u);
-  if (save_field_value(line, 2) == 3) return;  // level 3's own start save
-  // Level 3 is still the placeholder screen, which saves nothing: the file holds level
-  // 2's last save lever (102, pulled facing right), with door 10 open and barrier 12 off.
-  EXPECT_EQ(line.size(), 370u);
-  EXPECT_EQ(save_field_value(line, 2), 2);
-  EXPECT_EQ(save_field_value(line, 3), 3700);
-  EXPECT_EQ(save_field_value(line, 4), 2775);
-  EXPECT_EQ(save_field_value(line, 23), 1);  // door_usable[10]
-  EXPECT_EQ(save_field_value(line, 37), 0);  // barrier_on[13]
+  // Each level's exit started the next one as a newly reached level: its start save
+  // replaced the last save of the level before.
+  const std::string& level2 = whole.start_saves[2];
+  ASSERT_EQ(level2.size(), 370u);
+  EXPECT_EQ(save_field_value(level2, 1), 2822);
+  EXPECT_EQ(save_field_value(level2, 2), 2);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_GE(watch.stop_level_start_frame, 0) << "level 3 never starts";
+  EXPECT_EQ(whole.levels, (std::vector<int>{1, 2, 3}));
+#else
+  EXPECT_EQ(whole.levels, (std::vector<int>{1, 2, 3, 4}));
+  const std::string& level3 = whole.start_saves[3];
+  ASSERT_EQ(level3.size(), 610u);
+  EXPECT_EQ(save_field_value(level3, 1), 2940);
+  EXPECT_EQ(save_field_value(level3, 2), 3);
+  const std::string& level4 = whole.start_saves[4];
+  ASSERT_EQ(level4.size(), 400u);
+  EXPECT_EQ(save_field_value(level4, 1), 5117);
+  EXPECT_EQ(save_field_value(level4, 2), 4);
+  // The finish writes no save: the file still holds a save of level 4.
+  EXPECT_EQ(save_field_value(saved(), 2), 4);
+  // After level 4 the closing page, the credits and the menu, where "Beenden" ends the game.
+  const auto at = std::find(whole.screens.begin(), whole.screens.end(), "closing_diary");
+  ASSERT_NE(at, whole.screens.end()) << "the closing page never shows";
+  EXPECT_EQ(std::vector<std::string>(at, whole.screens.end()),
+            (std::vector<std::string>{"closing_diary", "credits", "main_menu"}));
+  EXPECT_TRUE(result.ended_by_program);
+  EXPECT_EQ(result.exit_code, 0);
+  std::printf("the whole game: %lld frames\n", static_cast<long long>(result.frames));
+#endif
 }
 
 TEST_F(Level1Run, DeathReloadsTheLastSaveAndGoesOn) {
