@@ -1,6 +1,6 @@
 // Level 1's hard steps on the real game: each climb past a swinging ball is tried from
 // every start phase of the ball (a sample in the usual test runs; set
-// MORVASK_FULL_SWEEP=1 for every phase). Enough of the swing must be open, and every
+// MORVASK_FULL_SWEEPS=1 for every phase). Enough of the swing must be open, and every
 // phase at which the recorded route's wait lets the player go must pass.
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST_P(Level1HardStep, EnoughOfTheSwingIsOpenAndTheRoutesWaitEndsInIt) {
   spec.step = scenario::step_lines(route, swing_line + 1, swing_line + hard.lines);
   spec.angle_index = ball;
   spec.angle_step = angle_steps[ball];
-  spec.phase_stride = std::getenv("MORVASK_FULL_SWEEP") ? 1 : sample_stride;
+  spec.phase_stride = std::getenv("MORVASK_FULL_SWEEPS") ? 1 : sample_stride;
   spec.data_dir = MORVASK_DATA_DIR;
   const scenario::SweepResult result = scenario::sweep_hard_step(spec);
   ASSERT_EQ(result.failure, "");

@@ -10,7 +10,7 @@
 // that pass) are printed.
 //
 // Under the normal build every phase_stride-th phase is tried (the route's own phases
-// always); MORVASK_SWEEP_ALL=1 tries every phase. Under AddressSanitizer the sweep is
+// always); MORVASK_FULL_SWEEPS=1 tries every phase. Under AddressSanitizer the sweep is
 // left out: the route's own phases are the recorded runs. For trying out a
 // plan: MORVASK_SWEEP_ONLY=<name> sweeps that step alone, and MORVASK_SWEEP_LINES
 // replaces its lines.
@@ -170,7 +170,7 @@ std::string ranges(const std::vector<int>& phases) {
 
 std::vector<int> phases_to_try(const Step& s) {
   std::vector<int> out = route_phases(s);
-  const bool all = std::getenv("MORVASK_SWEEP_ALL") != nullptr;
+  const bool all = std::getenv("MORVASK_FULL_SWEEPS") != nullptr;
   const int stride = all ? 1 : phase_stride;
   for (int d = 0; stride > 0 && d < s.period; d += stride)
     if (std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);

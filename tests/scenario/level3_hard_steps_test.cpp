@@ -1,5 +1,5 @@
 // Level 3's hard steps on the real game, each tried from every phase of its hazard (a
-// sample in the usual test runs; set MORVASK_FULL_SWEEP=1 for every phase):
+// sample in the usual test runs; set MORVASK_FULL_SWEEPS=1 for every phase):
 //  - lock 1 under the patrol ball: up the ladder at 1700 to lever 1, crouch while the
 //    ball passes, and back to the ladder in two legs, crouching once more; the phase is
 //    the ball's place on its 342-frame circuit when the leg begins;
@@ -133,7 +133,7 @@ TEST_P(Level3HardStep, EnoughIsOpenAndTheRoutesPhasePasses) {
   spec.period = hard.period;
   active = &hard;
   spec.set_phase = [](int phase) { active->pose(phase); };
-  const bool full = std::getenv("MORVASK_FULL_SWEEP") != nullptr;
+  const bool full = std::getenv("MORVASK_FULL_SWEEPS") != nullptr;
   spec.phase_stride = full ? 1 : hard.period == circuit ? patrol_stride : drop_stride;
   spec.phase_offset = hard.route_phase;
   spec.data_dir = MORVASK_DATA_DIR;
