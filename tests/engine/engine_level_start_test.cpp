@@ -31,6 +31,7 @@ int32_t save_field(const std::filesystem::path& path, int k) {
 
 // A loader that waits until the test opens the gate, then loads as usual.
 std::atomic<int> loader_gate{0};
+std::atomic<int32_t> loader_saw_cell{-1};
 void gated_loader(int argument) {
   while (loader_gate.load(std::memory_order_acquire) == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -114,13 +115,18 @@ TEST(LevelStart, AGridFileChangedAfterStartUpEndsTheProgramFromTheLoaderThread) 
   run.folder = &folder;
   run.through_level_start = true;
   run.real_threads = true;
-  int32_t changed_cell = -1;
-  run.on_loading_frame = [&](int64_t) { changed_cell = cell_at(0, 0); };
+  // Seen by the loader thread as it starts: the loader may end the program before the
+  // main thread presents a single loading frame.
+  run.loader = [](int argument) {
+    loader_saw_cell.store(cell_at(0, 0), std::memory_order_release);
+    fixture::load_fixture_assets(argument);
+  };
+  loader_saw_cell.store(-1);
   fixture::run_fixture(run);
   EXPECT_TRUE(run.result.ended_by_program);
   EXPECT_EQ(run.result.exit_code, 0);
   EXPECT_EQ(run.first_play_frame, -1);
-  EXPECT_EQ(changed_cell, 1);   // the level start had read the changed grid
+  EXPECT_EQ(loader_saw_cell.load(std::memory_order_acquire), 1);   // the level start had read the changed grid
 }
 
 // Scenery runs that do not add up (and lighting naming a variable the level lacks) end
