@@ -16,7 +16,7 @@ MainMenuState main_menu_state;
 const char* const maker_information[3] = {
     "Ein Spiel von Quenlit",
     "Grafik, Musik, Programm: das Quenlit-Team",
-    "Danke f\xFC" "rs Spielen!",
+    "Danke f\374rs Spielen!",  // \374: the u umlaut in Latin-1
 };
 
 namespace {

@@ -52,8 +52,9 @@ TEST_P(Sounds, StartFromSilenceAndEffectsEndInIt) {
   ASSERT_GE(p.samples.size(), 2 * ch);
   for (size_t c = 0; c < ch; ++c) {
     EXPECT_LE(std::fabs(p.samples[c]), kNearSilence) << "first frame, channel " << c;
-    if (!GetParam().music)
+    if (!GetParam().music) {
       EXPECT_LE(std::fabs(p.samples[p.samples.size() - ch + c]), kNearSilence) << "last frame, channel " << c;
+    }
   }
 }
 

@@ -264,8 +264,8 @@ TEST_F(Level1Data, StandPositionsAreUniqueFloorPositions) {
     EXPECT_EQ(d.stand_x % 50, 0) << d.stand_x;
     EXPECT_EQ(d.stand_y % 300, 75) << d.stand_y;
     EXPECT_TRUE(door_stands.insert({d.stand_x, d.stand_y}).second) << d.stand_x;
-    if (d.action == DoorAction::horizontal) EXPECT_EQ((d.target - d.stand_x) % 5, 0);
-    if (d.action == DoorAction::vertical) EXPECT_EQ((d.target + 20) % 300, 75);
+    if (d.action == DoorAction::horizontal) { EXPECT_EQ((d.target - d.stand_x) % 5, 0); }
+    if (d.action == DoorAction::vertical) { EXPECT_EQ((d.target + 20) % 300, 75); }
   }
   std::set<std::tuple<int32_t, int32_t, int>> lever_stands;
   for (const LeverEntry& l : def.levers) {

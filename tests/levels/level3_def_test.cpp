@@ -88,10 +88,12 @@ TEST(Level3Stands, EveryStandIsAFloorPosition) {
   for (size_t k = 0; k < level.doors.size(); ++k) {
     const DoorEntry& d = level.doors[k];
     EXPECT_TRUE(floor_position(d.stand_x, d.stand_y)) << "door row " << k + 1;
-    if (d.action == DoorAction::horizontal)
+    if (d.action == DoorAction::horizontal) {
       EXPECT_TRUE(floor_position(d.target, d.stand_y)) << "door row " << k + 1 << " target";
-    if (d.action == DoorAction::vertical)
+    }
+    if (d.action == DoorAction::vertical) {
       EXPECT_TRUE(floor_position(d.stand_x, d.target + 20)) << "lift row " << k + 1 << " target";
+    }
   }
   for (const LeverEntry& l : level.levers) {
     EXPECT_TRUE(floor_position(l.stand_x, l.stand_y)) << "lever " << l.lever_id << " right";
@@ -122,7 +124,7 @@ TEST(Level3Assets, ManifestLoadsWhatTheLevelDraws) {
   for (const SceneryItem& item : level_scenery) {
     if (item.kind == SceneryKind::lever) continue;
     EXPECT_TRUE(pictures.count(item.picture)) << item.picture;
-    if (item.kind == SceneryKind::door) EXPECT_TRUE(pictures.count(item.closed_picture));
+    if (item.kind == SceneryKind::door) { EXPECT_TRUE(pictures.count(item.closed_picture)); }
   }
 }
 

@@ -418,9 +418,14 @@ TEST(Level1World, AtTheStartOnlyTheOpenDoorsShowTheOpenPicture) {
     return name == "door_usable" && i >= 1 && i <= 14 ? &v.door_usable[i] : nullptr;
   });
   std::vector<int> open_items;
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i].kind == K::door && items[i].current_picture() == 196) open_items.push_back(static_cast<int>(i) + 1);
-    else if (items[i].kind == K::door) EXPECT_EQ(items[i].current_picture(), 205);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind != K::door) continue;
+    if (items[i].current_picture() == 196) {
+      open_items.push_back(static_cast<int>(i) + 1);
+    } else {
+      EXPECT_EQ(items[i].current_picture(), 205);
+    }
+  }
   EXPECT_EQ(open_items, (std::vector<int>{631, 634, 874, 1589, 1590, 1591}));
 
   // Lever 3's first pull opens both lift doors (items 1144 and 1587).

@@ -83,8 +83,9 @@ TEST_P(Level1HardStep, EnoughOfTheSwingIsOpenAndTheRoutesWaitEndsInIt) {
     passes += result.passed[k] ? '+' : '.';
     const float angle = std::fmod(result.phases[k] * spec.angle_step, 6.28318530718f);
     // The wait lets the player go at the first frame the angle is past `from`.
-    if (angle >= from && angle < from + spec.angle_step * spec.phase_stride)
+    if (angle >= from && angle < from + spec.angle_step * spec.phase_stride) {
       EXPECT_TRUE(result.passed[k]) << "phase " << result.phases[k] << " ends the wait";
+    }
   }
   std::printf("%s: window %d of %d frames  %s\n", hard.name, result.window(), result.period,
               passes.c_str());

@@ -144,8 +144,9 @@ TEST_P(Level3HardStep, EnoughIsOpenAndTheRoutesPhasePasses) {
   std::string passes;
   for (size_t k = 0; k < result.phases.size(); ++k) {
     passes += result.passed[k] ? '+' : '.';
-    if (result.phases[k] == hard.route_phase)
+    if (result.phases[k] == hard.route_phase) {
       EXPECT_TRUE(result.passed[k]) << "the route's phase " << hard.route_phase;
+    }
   }
   std::printf("%s: window %d of %d frames  %s\n", hard.name, result.window(), result.period,
               passes.c_str());

@@ -99,7 +99,7 @@ TEST_F(Level3Mechanisms, LockedLiftOpensOnlyWithAllFourLocks) {
     });
     EXPECT_EQ(shown, all ? door_open : door_closed);
     EXPECT_EQ(p.done, all) << p.message;
-    if (!all) EXPECT_NE(p.message.find("no door opens here"), std::string::npos) << p.message;
+    if (!all) { EXPECT_NE(p.message.find("no door opens here"), std::string::npos) << p.message; }
   }
 }
 
