@@ -21,11 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int sample_stride = 18;  // the sanitizer build is several times slower: a few phases
-#else
 constexpr int sample_stride = 3;
-#endif
 
 struct HardStep {
   const char* name;
@@ -57,6 +53,10 @@ class Level1HardStep : public ::testing::TestWithParam<HardStep> {
 };
 
 TEST_P(Level1HardStep, EnoughOfTheSwingIsOpenAndTheRoutesWaitEndsInIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the windows are a matter of timing; the sanitizer build plays level 1 "
+                  "through the recorded runs";
+#endif
   const HardStep& hard = GetParam();
   const std::string route =
       read_text(fs::path(MORVASK_SOURCE_DIR) / "tests" / "scenario" / "level1_new_game.steps");
