@@ -123,6 +123,7 @@ struct TrialRun {
 };
 TrialRun trial_run;
 constexpr uint64_t trial_seed = 1;
+constexpr int64_t frames_per_trial_at_most = 20000;
 
 constexpr int all_keys[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_LSHIFT,
                             KEY_SPACE, KEY_RETURN, KEY_ESCAPE, KEY_LCTRL, KEY_P};
@@ -211,7 +212,8 @@ void run_trials(Game& game, std::vector<Trial>& trials,
   trial_run.trials = &trials;
   trial_run.watch = std::move(watch);
   trial_run.pilot = std::make_unique<scenario::Autopilot>("continue\nplay 4\n");
-  game.config.max_frames = 400000;  // a step that never ends stops here
+  // A step that never ends stops the run here.
+  game.config.max_frames = frames_per_trial_at_most * static_cast<int64_t>(trials.size());
   game.config.on_frame = trial_frame;
   driver::run_scripted(game.config, start_game);
   trial_run = TrialRun{};
