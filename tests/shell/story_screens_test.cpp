@@ -35,7 +35,7 @@ struct Journey {
   std::string target;   // the screen's traced name
   std::function<bool(int64_t j)> at_target;
   int64_t entered = -1;
-  std::string last;
+  std::string last{};
   int64_t screen_start = 0;
 
   bool operator()(int64_t n) {
