@@ -82,6 +82,7 @@ int frame_cap = 60;
 void cap_frame_rate(int frames_per_second) { plat::frame_cap = frames_per_second; }
 
 void present_frame() {
+  free_replaced_pictures();
   if (mode == Mode::Live) live_present();
   else if (mode == Mode::Scripted) scripted_present();
 }

@@ -15,16 +15,42 @@ namespace plat {
 namespace {
 std::vector<uint32_t> screen(kScreenW * kScreenH, 0);
 
-// The picture table: the loader thread stores entries while the main thread draws.
-// Entries are immutable once stored (except the atomics), so a draw holds its own
-// reference and never sees a half-built picture.
-std::mutex picture_mutex;
-std::array<PicturePtr, kMaxPictures> pictures;
+// The picture table. Its slots hold plain pointers, stored with release and read with
+// acquire, so the drawing thread (the main thread of a run; outside a run the one thread
+// that uses the platform) looks pictures up without a lock. The pictures are owned by
+// `owners`, which writers change under table_mutex. A picture that another thread
+// replaces may be in the middle of a draw, so it goes to `replaced` and the drawing
+// thread frees it at its next present_frame, when it holds no picture pointer; one that
+// the drawing thread replaces itself is freed at once (after its deferred draws, below,
+// are done). Other threads take a counted reference under the lock. Pictures never
+// change after they are stored, except their atomics and what their own mutexes guard.
+std::array<std::atomic<Picture*>, kMaxPictures> slots{};
+std::mutex table_mutex;
+std::array<PicturePtr, kMaxPictures> owners;   // guarded by table_mutex
+std::vector<PicturePtr> replaced;              // guarded by table_mutex
+std::atomic<bool> have_replaced{false};
 
 enum class Blend { Normal, Additive };
 Blend blend = Blend::Normal;
 
 inline bool valid_number(int n) { return n >= 0 && n < kMaxPictures; }
+
+bool drawing_thread() { return mode == Mode::None || on_main_thread(); }
+
+// A picture for the length of one platform call.
+struct PictureRef {
+  Picture* p = nullptr;
+  PicturePtr keep;   // off the drawing thread: holds the picture for the call
+  Picture* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
+PictureRef lookup(int n) {
+  if (!valid_number(n)) return {};
+  if (drawing_thread()) return {slots[n].load(std::memory_order_acquire), nullptr};
+  std::lock_guard<std::mutex> lock(table_mutex);
+  return {owners[n].get(), owners[n]};
+}
 
 // Clips a w x h rectangle at (x, y) to the screen; false when nothing is left.
 struct Clip {
@@ -93,13 +119,38 @@ void row_additive(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint3
     if (src[i] != key) dst[i] = mix_additive(src[i], dst[i], a);
 }
 
-void row_normal(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_t a) {
+// Copies the n values of a row over the screen where keys[i] is not the key colour.
+// values and keys are the same row for a plain keyed draw; under an overlay, values is
+// the overlaid row of the picture and keys its own.
+void row_keyed(const uint32_t* keys, const uint32_t* values, uint32_t* dst, int n, uint32_t key) {
   int i = 0;
+#if defined(__SSE2__)
+  const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i));
+    const __m128i keyed = _mm_cmpeq_epi32(k, vkey);
+    const int mask = _mm_movemask_epi8(keyed);
+    if (mask == 0xFFFF) continue;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+    if (mask == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, v)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (keys[i] != key) dst[i] = values[i];
+}
+
+void row_normal(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_t a) {
   if (a == 255) {
-    for (; i < n; ++i)
-      if (src[i] != key) dst[i] = src[i];
+    row_keyed(src, src, dst, n, key);
     return;
   }
+  int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
@@ -124,6 +175,39 @@ void row_normal(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_
     if (src[i] != key) dst[i] = mix_normal(src[i], dst[i], a);
 }
 
+// dst[i] := src[i] under one colour at opacity a (normal blending), for every pixel: the
+// same sums and rounding as row_normal with that colour as its source.
+void row_under(const uint32_t* src, uint32_t* dst, int n, uint32_t colour, uint32_t a) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i via = _mm_set1_epi16(static_cast<short>(255 - a));
+  const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour & 0xFFFFFF)), zero);
+  const __m128i ca = _mm_mullo_epi16(c, _mm_set1_epi16(static_cast<short>(a)));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i lo = div255_epu16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), via)));
+    const __m128i hi = div255_epu16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), via)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = mix_normal(colour, src[i], a);
+}
+
+void fill_pixels(uint32_t* dst, size_t n, uint32_t v) {
+  if ((v & 0xFF) == ((v >> 8) & 0xFF) && (v & 0xFF) == ((v >> 16) & 0xFF) && (v >> 24) == (v & 0xFF)) {
+    std::memset(dst, static_cast<int>(v & 0xFF), n * sizeof(uint32_t));
+    return;
+  }
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), vv);
+#endif
+  for (; i < n; ++i) dst[i] = v;
+}
+
 // The non-key column range of every row of p for its current key, built once per key.
 std::shared_ptr<const RowSpans> row_spans(Picture& p) {
   const uint32_t key = p.key.load();
@@ -143,9 +227,103 @@ std::shared_ptr<const RowSpans> row_spans(Picture& p) {
   p.spans = s;
   return s;
 }
+
+// ---- Deferred scenery -----------------------------------------------------------------
+// After fill_screen, the drawing thread keeps the opaque and keyed draws that follow in
+// a list instead of drawing them. Whatever else comes next (an alpha draw, text, a look
+// at the back buffer, a new picture) draws the list first, so every pixel ends up as if
+// each draw had been made at once. The one exception is the overlay of a level's
+// darkness: a full-screen draw of a one-colour picture with normal blending. It changes
+// every pixel by the same rule, so the list is drawn with each picture as it looks under
+// the overlay (made once per picture and kept) over the overlaid fill colour, and the
+// overlay pass itself is left out: the same pixels from about half the work.
+struct DeferredDraw {
+  Picture* p;            // valid until the list is drawn (see the picture table)
+  const uint32_t* px;
+  bool keyed;
+  uint32_t key;          // as at the draw
+  Clip c;
+};
+struct Deferred {
+  bool active = false;   // a fill_screen began the list
+  uint32_t fill = 0;
+  std::vector<DeferredDraw> draws;
+};
+Deferred deferred;
+
+void draw_now(const DeferredDraw& d, const uint32_t* values) {
+  const int w = d.p->w;
+  for (int r = 0; r < d.c.h; ++r) {
+    const size_t from = static_cast<size_t>(d.c.sy + r) * w + d.c.sx;
+    uint32_t* dst = &screen[static_cast<size_t>(d.c.dy + r) * kScreenW + d.c.dx];
+    if (d.keyed) row_keyed(d.px + from, values + from, dst, d.c.w, d.key);
+    else std::memcpy(dst, values + from, static_cast<size_t>(d.c.w) * sizeof(uint32_t));
+  }
+}
+
+void draw_deferred() {
+  if (!deferred.active) return;
+  deferred.active = false;
+  fill_pixels(screen.data(), screen.size(), deferred.fill);
+  for (const DeferredDraw& d : deferred.draws) draw_now(d, d.px);
+  deferred.draws.clear();
+}
+
+// p's pixels under the overlay colour at opacity a; rows first .. first + count - 1 are
+// made if they are not yet.
+const uint32_t* under_overlay(Picture& p, uint32_t colour, uint32_t a, int first, int count) {
+  std::unique_ptr<UnderOverlay>& u = p.under_overlay;
+  if (!u || u->colour != colour || u->opacity != a) {
+    u = std::make_unique<UnderOverlay>();
+    u->colour = colour;
+    u->opacity = a;
+    u->px.resize(static_cast<size_t>(p.w) * p.h);
+    u->ready.assign(static_cast<size_t>(p.h), 0);
+  }
+  const uint32_t* px = p.pixels();
+  for (int y = first; y < first + count; ++y) {
+    if (u->ready[static_cast<size_t>(y)]) continue;
+    const size_t at = static_cast<size_t>(y) * p.w;
+    row_under(px + at, u->px.data() + at, p.w, colour, a);
+    u->ready[static_cast<size_t>(y)] = 1;
+  }
+  return u->px.data();
+}
+
+void draw_deferred_under(uint32_t colour, uint32_t a) {
+  deferred.active = false;
+  fill_pixels(screen.data(), screen.size(), mix_normal(colour, deferred.fill, a));
+  for (const DeferredDraw& d : deferred.draws)
+    draw_now(d, under_overlay(*d.p, colour, a, d.c.sy, d.c.h));
+  deferred.draws.clear();
+}
+
+// True (and the colour) when every pixel of p has the same colour; found once.
+bool one_colour(Picture& p, uint32_t& colour) {
+  if (p.one_colour < 0) {
+    const uint32_t* px = p.pixels();
+    const size_t n = static_cast<size_t>(p.w) * p.h;
+    p.one_colour = n > 0 && std::all_of(px, px + n, [&](uint32_t v) { return v == px[0]; });
+    p.colour = n > 0 ? px[0] : 0;
+  }
+  colour = p.colour;
+  return p.one_colour == 1;
+}
+
+void blit(int n, int x, int y, bool keyed) {
+  PictureRef p = lookup(n);
+  Clip c;
+  if (!p || !clip(x, y, p->w, p->h, c)) return;
+  const DeferredDraw d{p.p, p->pixels(), keyed, keyed ? p->key.load() : 0, c};
+  if (deferred.active && drawing_thread()) deferred.draws.push_back(d);
+  else draw_now(d, d.px);
+}
 }  // namespace
 
-uint32_t* back_buffer() { return screen.data(); }
+uint32_t* back_buffer() {
+  if (drawing_thread()) draw_deferred();
+  return screen.data();
+}
 
 const uint32_t* Picture::pixels() {
   if (!unpacked.load(std::memory_order_acquire)) {
@@ -164,26 +342,48 @@ const uint32_t* Picture::pixels() {
 
 PicturePtr find_picture(int n) {
   if (!valid_number(n)) return nullptr;
-  std::lock_guard<std::mutex> lock(picture_mutex);
-  return pictures[n];
+  std::lock_guard<std::mutex> lock(table_mutex);
+  return owners[n];
 }
 
 void store_picture(int n, PicturePtr p) {
   if (!valid_number(n)) return;
+  const bool drawer = drawing_thread();
+  if (drawer) draw_deferred();   // the list may point at the picture being replaced
   PicturePtr old;
   {
-    std::lock_guard<std::mutex> lock(picture_mutex);
-    old = std::move(pictures[n]);
-    pictures[n] = std::move(p);
+    std::lock_guard<std::mutex> lock(table_mutex);
+    old = std::exchange(owners[n], std::move(p));
+    slots[n].store(owners[n].get(), std::memory_order_release);
+    if (old && !drawer) {
+      replaced.push_back(std::move(old));
+      have_replaced.store(true, std::memory_order_relaxed);
+    }
   }
-  // old is freed here, outside the lock
+  // a picture the drawing thread replaced is freed here, outside the lock
+}
+
+void free_replaced_pictures() {
+  if (!have_replaced.load(std::memory_order_relaxed) || !drawing_thread()) return;
+  draw_deferred();
+  std::vector<PicturePtr> old;
+  {
+    std::lock_guard<std::mutex> lock(table_mutex);
+    old.swap(replaced);
+    have_replaced.store(false, std::memory_order_relaxed);
+  }
 }
 
 void clear_pictures() {
+  if (drawing_thread()) draw_deferred();
   std::array<PicturePtr, kMaxPictures> old;
+  std::vector<PicturePtr> old_replaced;
   {
-    std::lock_guard<std::mutex> lock(picture_mutex);
-    old.swap(pictures);
+    std::lock_guard<std::mutex> lock(table_mutex);
+    old.swap(owners);
+    old_replaced.swap(replaced);
+    for (auto& slot : slots) slot.store(nullptr, std::memory_order_release);
+    have_replaced.store(false, std::memory_order_relaxed);
   }
   blend = Blend::Normal;
 }
@@ -193,7 +393,14 @@ void clear_pictures() {
 using namespace plat;
 
 void fill_screen(Colour colour) {
-  std::fill(screen.begin(), screen.end(), colour_to_pixel(colour));
+  if (!drawing_thread()) {
+    fill_pixels(screen.data(), screen.size(), colour_to_pixel(colour));
+    return;
+  }
+  // Everything drawn so far is covered: the list starts again.
+  deferred.active = true;
+  deferred.fill = colour_to_pixel(colour);
+  deferred.draws.clear();
 }
 
 int load_sprite_file(int n, const Text& path, int as_texture) {
@@ -221,39 +428,15 @@ int load_sprite_file(int n, const Text& path, int as_texture) {
 }
 
 void set_sprite_key_color(int n, Colour key) {
-  if (PicturePtr p = find_picture(n)) p->key.store(colour_to_pixel(key));
+  if (PictureRef p = lookup(n)) p->key.store(colour_to_pixel(key));
 }
 
-void blit_sprite(int n, int x, int y) {
-  PicturePtr p = find_picture(n);
-  Clip c;
-  if (!p || !clip(x, y, p->w, p->h, c)) return;
-  const uint32_t* px = p->pixels();
-  for (int row = 0; row < c.h; ++row) {
-    const uint32_t* src = px + static_cast<size_t>(c.sy + row) * p->w + c.sx;
-    std::memcpy(&screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx], src,
-                static_cast<size_t>(c.w) * sizeof(uint32_t));
-  }
-}
+void blit_sprite(int n, int x, int y) { blit(n, x, y, false); }
 
-void blit_sprite_keyed(int n, int x, int y) {
-  PicturePtr p = find_picture(n);
-  Clip c;
-  if (!p || !clip(x, y, p->w, p->h, c)) return;
-  const uint32_t key = p->key.load();
-  const uint32_t* px = p->pixels();
-  for (int row = 0; row < c.h; ++row) {
-    const uint32_t* src = px + static_cast<size_t>(c.sy + row) * p->w + c.sx;
-    uint32_t* dst = &screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx];
-    for (int i = 0; i < c.w; ++i) {
-      uint32_t v = src[i];
-      if (v != key) dst[i] = v;
-    }
-  }
-}
+void blit_sprite_keyed(int n, int x, int y) { blit(n, x, y, true); }
 
 int sprites_overlap_pixels(int a, int ax, int ay, int b, int bx, int by) {
-  PicturePtr pa = find_picture(a), pb = find_picture(b);
+  PictureRef pa = lookup(a), pb = lookup(b);
   if (!pa || !pb) return 0;
   // Bounding rectangles first (64-bit: positions may be far off-screen).
   int64_t x0 = std::max<int64_t>(ax, bx), y0 = std::max<int64_t>(ay, by);
@@ -273,21 +456,21 @@ int sprites_overlap_pixels(int a, int ax, int ay, int b, int bx, int by) {
 }
 
 int sprite_pixel_width(int n) {
-  PicturePtr p = find_picture(n);
+  PictureRef p = lookup(n);
   return p ? p->w : 0;
 }
 
 int sprite_pixel_height(int n) {
-  PicturePtr p = find_picture(n);
+  PictureRef p = lookup(n);
   return p ? p->h : 0;
 }
 
 void release_sprite(int n) { store_picture(n, nullptr); }
 
-int sprite_loaded(int n) { return find_picture(n) ? 1 : 0; }
+int sprite_loaded(int n) { return lookup(n) ? 1 : 0; }
 
 int make_alpha_sprite(int n) {
-  PicturePtr p = find_picture(n);
+  PictureRef p = lookup(n);
   if (!p || !p->texture) return 0;
   p->alpha_w = p->w;
   p->alpha_h = p->h;
@@ -296,7 +479,7 @@ int make_alpha_sprite(int n) {
 }
 
 void resize_alpha_sprite(int n, int width, int height) {
-  PicturePtr p = find_picture(n);
+  PictureRef p = lookup(n);
   if (!p || !p->alpha_sprite) return;
   p->alpha_w = std::max(width, 0);
   p->alpha_h = std::max(height, 0);
@@ -311,16 +494,25 @@ void set_alpha_blend_factors(int source, int destination) {
 }
 
 void draw_sprite_alpha(int n, int x, int y, int opacity) {
-  PicturePtr p = find_picture(n);
+  PictureRef p = lookup(n);
   if (!p || !p->alpha_sprite) return;
   const uint32_t a = static_cast<uint32_t>(std::clamp(opacity, 0, 255));
   const int w = p->alpha_w.load(), h = p->alpha_h.load();
   Clip c;
   if (a == 0 || w <= 0 || h <= 0 || p->w <= 0 || p->h <= 0 || !clip(x, y, w, h, c)) return;
+  if (deferred.active && drawing_thread()) {
+    uint32_t colour = 0;
+    const bool whole_screen = c.dx == 0 && c.dy == 0 && c.w == kScreenW && c.h == kScreenH;
+    if (blend == Blend::Normal && whole_screen && one_colour(*p.p, colour) && colour != p->key.load()) {
+      draw_deferred_under(colour, a);
+      return;
+    }
+    draw_deferred();
+  }
   const auto row = blend == Blend::Additive ? row_additive : row_normal;
   const uint32_t* px = p->pixels();
   if (w == p->w && h == p->h) {
-    const std::shared_ptr<const RowSpans> spans = row_spans(*p);
+    const std::shared_ptr<const RowSpans> spans = row_spans(*p.p);
     const uint32_t key = spans->key;
     for (int r = 0; r < c.h; ++r) {
       const auto [first, end] = spans->rows[static_cast<size_t>(c.sy + r)];

@@ -48,15 +48,44 @@ inline uint32_t colour_to_pixel(Colour c) {
 uint32_t* back_buffer();
 
 // ---- Pictures ------------------------------------------------------------------------
+// A vector whose resize leaves new elements uninitialised: pictures are decoded straight
+// over their memory, so filling it with zeros first would only cost time.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Pixels = std::vector<uint32_t, UninitialisedAllocator<uint32_t>>;
+
 // Per row, the columns [first, end) that hold every non-key pixel of that row (first ==
 // end for a row of key pixels only), for one key colour.
 struct RowSpans {
   uint32_t key = 0;
   std::vector<std::pair<int, int>> rows;
 };
+// A picture as it looks under a full-screen overlay of one colour at one opacity, each
+// row made when a draw first needs it.
+struct UnderOverlay {
+  uint32_t colour = 0, opacity = 0;
+  Pixels px;                    // w*h; row y is valid once ready[y] is set
+  std::vector<uint8_t> ready;
+};
 struct Picture {
   int w = 0, h = 0;
-  std::vector<uint32_t> px;   // w*h, 0x00RRGGBB, row by row; read through pixels()
+  Pixels px;   // w*h, 0x00RRGGBB, row by row; read through pixels()
   // A picture loaded on the main thread keeps its checked PNG file here and decodes it
   // into px on first use: start-up loads many more pictures than its first screens draw.
   // Only pixels() touches these (under unpack_mutex), so any thread may draw.
@@ -72,15 +101,25 @@ struct Picture {
   // Built by the first alpha draw after the key changes; guarded by spans_mutex.
   std::mutex spans_mutex;
   std::shared_ptr<const RowSpans> spans;
+  // Kept by the drawing code on the drawing thread only (see draw.cpp): whether every
+  // pixel has one colour (-1 not known yet), and the picture under an overlay.
+  int one_colour = -1;
+  uint32_t colour = 0;
+  std::unique_ptr<UnderOverlay> under_overlay;
 };
 using PicturePtr = std::shared_ptr<Picture>;
 constexpr int kMaxPictures = 4096;
+// A counted reference to picture n (nullptr when none), for any thread.
 PicturePtr find_picture(int n);
 void store_picture(int n, PicturePtr p);
 void clear_pictures();
+// Frees pictures that other threads replaced while the drawing thread may still have
+// been drawing them. The main thread calls it at every present_frame.
+void free_replaced_pictures();
 
 // Decoded image: width, height and 0x00RRGGBB pixels. False on any fault.
 bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint32_t>& px);
+bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, Pixels& px);
 // The same decode and the same answer, keeping only the size (one row of memory).
 bool check_png(const std::vector<uint8_t>& bytes, int& w, int& h);
 bool encode_png(const std::string& path, int w, int h, const uint32_t* px);

@@ -32,8 +32,8 @@ constexpr png_uint_32 kMaxSide = 16384;
 
 namespace {
 // Decodes into px_out, or, without px_out, runs every row through one row buffer.
-bool decode(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
-            std::vector<uint32_t>* px_out) {
+template <class PixelVector>
+bool decode(const std::vector<uint8_t>& bytes, int& w_out, int& h_out, PixelVector* px_out) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
   if (!png) return false;
@@ -103,8 +103,12 @@ bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<u
   return decode(bytes, w, h, &px);
 }
 
+bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, Pixels& px) {
+  return decode(bytes, w, h, &px);
+}
+
 bool check_png(const std::vector<uint8_t>& bytes, int& w, int& h) {
-  return decode(bytes, w, h, nullptr);
+  return decode<Pixels>(bytes, w, h, nullptr);
 }
 
 bool encode_png(const std::string& path, int w, int h, const uint32_t* px) {

@@ -1,4 +1,5 @@
 // morvask-replay: runs the game from start_game in the scripted driver.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,7 +15,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: morvask-replay [--data DIR] [--appdata DIR] [--script FILE] [--frames N]\n"
                "                      [--seed S] [--trace FILE|-] [--fields a,b,c]\n"
-               "                      [--shot N:FILE.png]...\n");
+               "                      [--shot N:FILE.png]... [--frame-times FILE]\n");
 }
 
 bool parse_number(const std::string& s, long long& out) {
@@ -34,6 +35,7 @@ bool parse_unsigned(const std::string& s, unsigned long long& out) {
 
 int main(int argc, char** argv) {
   driver::ScriptedConfig config;
+  std::string frame_times_path;
   for (int i = 1; i < argc; ++i) {
     std::string opt = argv[i];
     if (opt == "--help" || opt == "-h") {
@@ -93,13 +95,36 @@ int main(int argc, char** argv) {
         return 2;
       }
       config.shots.emplace_back(n, value.substr(colon + 1));
+    } else if (opt == "--frame-times") {
+      frame_times_path = value;
     } else {
       std::fprintf(stderr, "morvask-replay: unknown option %s\n", opt.c_str());
       usage();
       return 2;
     }
   }
+  // Frame times: line N is "N microseconds", the work of the frame that present_frame
+  // call N began, up to call N + 1.
+  FILE* frame_times = nullptr;
+  if (!frame_times_path.empty()) {
+    frame_times = frame_times_path == "-" ? stdout : std::fopen(frame_times_path.c_str(), "w");
+    if (!frame_times) {
+      std::fprintf(stderr, "morvask-replay: cannot write %s\n", frame_times_path.c_str());
+      return 2;
+    }
+    using Clock = std::chrono::steady_clock;
+    config.on_frame = [frame_times, last = Clock::time_point{}](int64_t n) mutable {
+      const Clock::time_point now = Clock::now();
+      if (n > 0)
+        std::fprintf(frame_times, "%lld %lld\n", static_cast<long long>(n - 1),
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::microseconds>(now - last).count()));
+      last = now;
+      return true;
+    };
+  }
   install_levels();
   driver::RunResult result = driver::run_scripted(config, start_game);
+  if (frame_times && frame_times != stdout) std::fclose(frame_times);
   return result.exit_code;
 }
