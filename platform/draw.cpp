@@ -408,10 +408,11 @@ int load_sprite_file(int n, const Text& path, int as_texture) {
   auto bytes = std::make_shared<std::vector<uint8_t>>();
   auto pic = std::make_shared<Picture>();
   bool ok = read_whole_file(path, *bytes);
-  // On the main thread the pixels wait for their first use; a loader thread decodes
-  // them here, while the main thread shows its loading screen.
-  if (ok && on_main_thread()) {
-    ok = check_png(*bytes, pic->w, pic->h);
+  // A loader decodes its pictures here, before the play that draws them begins. The
+  // main thread's own loads (the start-up's) are checked here and decoded when first
+  // needed: most of them are not drawn for a long time, or never.
+  if (ok && on_main_thread() && !in_worker_procedure()) {
+    ok = probe_png(*bytes, pic->w, pic->h);
     if (ok) pic->packed = std::move(bytes);
   } else if (ok) {
     ok = decode_png(*bytes, pic->w, pic->h, pic->px);

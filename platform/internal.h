@@ -36,6 +36,9 @@ struct WorkerStop {};
 
 bool on_main_thread();
 void set_main_thread();
+// True inside a procedure started by start_worker_thread (a level's loader), also when a
+// scripted run without real threads runs it on the main thread.
+bool in_worker_procedure();
 // Set by a worker thread's end_process; the main thread ends at its next present_frame.
 extern std::atomic<bool> end_requested;
 
@@ -120,8 +123,10 @@ void free_replaced_pictures();
 // Decoded image: width, height and 0x00RRGGBB pixels. False on any fault.
 bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint32_t>& px);
 bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, Pixels& px);
-// The same decode and the same answer, keeping only the size (one row of memory).
-bool check_png(const std::vector<uint8_t>& bytes, int& w, int& h);
+// Checks a PNG file without decoding it: the signature, a sound header (its size into w
+// and h), every chunk whole with its checksum, image data and the end chunk. A file
+// that passes and still fails to decode is, when its pixels are first needed, black.
+bool probe_png(const std::vector<uint8_t>& bytes, int& w, int& h);
 bool encode_png(const std::string& path, int w, int h, const uint32_t* px);
 
 // ---- Text ---------------------------------------------------------------------------
