@@ -269,9 +269,16 @@ void draw_deferred() {
   deferred.draws.clear();
 }
 
-// p's pixels under the overlay colour at opacity a; rows first .. first + count - 1 are
-// made if they are not yet.
-const uint32_t* under_overlay(Picture& p, uint32_t colour, uint32_t a, int first, int count) {
+// The copies of pictures under an overlay are made a few rows at a time: new memory is
+// slow to touch the first time (on some machines tens of microseconds a page), so a
+// frame makes at most this many pixels of them and draws the rest of its pictures
+// overlaid as it goes, from their own pixels, until their copies are complete.
+constexpr int kUnderOverlayPixelsPerFrame = 16384;
+
+// p's copy under the overlay colour at opacity a, when rows first .. first + count - 1
+// are made or can be made within the allowance; nullptr otherwise.
+const uint32_t* under_overlay(Picture& p, uint32_t colour, uint32_t a, int first, int count,
+                              int& allowance) {
   std::unique_ptr<UnderOverlay>& u = p.under_overlay;
   if (!u || u->colour != colour || u->opacity != a) {
     u = std::make_unique<UnderOverlay>();
@@ -280,8 +287,12 @@ const uint32_t* under_overlay(Picture& p, uint32_t colour, uint32_t a, int first
     u->px.resize(static_cast<size_t>(p.w) * p.h);
     u->ready.assign(static_cast<size_t>(p.h), 0);
   }
+  int missing = 0;
+  for (int y = first; y < first + count; ++y) missing += u->ready[static_cast<size_t>(y)] ? 0 : p.w;
+  if (missing > allowance) return nullptr;
+  allowance -= missing;
   const uint32_t* px = p.pixels();
-  for (int y = first; y < first + count; ++y) {
+  for (int y = first; y < first + count && missing > 0; ++y) {
     if (u->ready[static_cast<size_t>(y)]) continue;
     const size_t at = static_cast<size_t>(y) * p.w;
     row_under(px + at, u->px.data() + at, p.w, colour, a);
@@ -290,11 +301,31 @@ const uint32_t* under_overlay(Picture& p, uint32_t colour, uint32_t a, int first
   return u->px.data();
 }
 
+// One deferred draw overlaid as it is drawn, from the picture's own pixels.
+void draw_overlaid_now(const DeferredDraw& d, uint32_t colour, uint32_t a) {
+  uint32_t row[kScreenW];
+  for (int r = 0; r < d.c.h; ++r) {
+    const uint32_t* src = d.px + static_cast<size_t>(d.c.sy + r) * d.p->w + d.c.sx;
+    uint32_t* dst = &screen[static_cast<size_t>(d.c.dy + r) * kScreenW + d.c.dx];
+    if (!d.keyed) {
+      row_under(src, dst, d.c.w, colour, a);
+      continue;
+    }
+    row_under(src, row, d.c.w, colour, a);
+    row_keyed(src, row, dst, d.c.w, d.key);
+  }
+}
+
 void draw_deferred_under(uint32_t colour, uint32_t a) {
   deferred.active = false;
   fill_pixels(screen.data(), screen.size(), mix_normal(colour, deferred.fill, a));
-  for (const DeferredDraw& d : deferred.draws)
-    draw_now(d, under_overlay(*d.p, colour, a, d.c.sy, d.c.h));
+  int allowance = kUnderOverlayPixelsPerFrame;
+  for (const DeferredDraw& d : deferred.draws) {
+    if (const uint32_t* under = under_overlay(*d.p, colour, a, d.c.sy, d.c.h, allowance))
+      draw_now(d, under);
+    else
+      draw_overlaid_now(d, colour, a);
+  }
   deferred.draws.clear();
 }
 
@@ -411,7 +442,7 @@ int load_sprite_file(int n, const Text& path, int as_texture) {
   // A loader decodes its pictures here, before the play that draws them begins. The
   // main thread's own loads (the start-up's) are checked here and decoded when first
   // needed: most of them are not drawn for a long time, or never.
-  if (ok && on_main_thread() && !in_worker_procedure()) {
+  if (ok && mode != Mode::None && on_main_thread() && !in_worker_procedure()) {
     ok = probe_png(*bytes, pic->w, pic->h);
     if (ok) pic->packed = std::move(bytes);
   } else if (ok) {

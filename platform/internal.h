@@ -51,17 +51,21 @@ inline uint32_t colour_to_pixel(Colour c) {
 uint32_t* back_buffer();
 
 // ---- Pictures ------------------------------------------------------------------------
-// A vector whose resize leaves new elements uninitialised: pictures are decoded straight
-// over their memory, so filling it with zeros first would only cost time.
+// Memory for picture pixels (see pixel_memory.cpp); any thread.
+void* allocate_pixel_memory(size_t bytes);
+void free_pixel_memory(void* p, size_t bytes);
+
+// The allocator of picture pixels: memory from allocate_pixel_memory, and a resize that
+// leaves new elements uninitialised (pictures are decoded straight over their memory, so
+// filling it with zeros first would only cost time).
 template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
   template <class U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  UninitialisedAllocator() = default;
-  template <class U>
-  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(allocate_pixel_memory(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { free_pixel_memory(p, n * sizeof(T)); }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -70,8 +74,12 @@ struct UninitialisedAllocator : std::allocator<T> {
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
+  template <class U>
+  bool operator==(const PixelAllocator<U>&) const noexcept {
+    return true;
+  }
 };
-using Pixels = std::vector<uint32_t, UninitialisedAllocator<uint32_t>>;
+using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
 
 // Per row, the columns [first, end) that hold every non-key pixel of that row (first ==
 // end for a row of key pixels only), for one key colour.

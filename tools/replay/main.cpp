@@ -1,10 +1,11 @@
 // morvask-replay: runs the game from start_game in the scripted driver.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <time.h>
 
 #include "levels/registry.h"
 #include "platform/driver.h"
@@ -103,8 +104,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Frame times: line N is "N microseconds", the work of the frame that present_frame
-  // call N began, up to call N + 1.
+  // Frame times: line N is "N work wall", the microseconds of the frame that
+  // present_frame call N began, up to call N + 1: the main thread's processor time (what
+  // the frame cost, whatever else the machine was doing) and the time on the clock.
   FILE* frame_times = nullptr;
   if (!frame_times_path.empty()) {
     frame_times = frame_times_path == "-" ? stdout : std::fopen(frame_times_path.c_str(), "w");
@@ -112,14 +114,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "morvask-replay: cannot write %s\n", frame_times_path.c_str());
       return 2;
     }
-    using Clock = std::chrono::steady_clock;
-    config.on_frame = [frame_times, last = Clock::time_point{}](int64_t n) mutable {
-      const Clock::time_point now = Clock::now();
+    struct Stamp {
+      int64_t work = 0, wall = 0;
+    };
+    auto now = [] {
+      timespec cpu{}, clock{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+      clock_gettime(CLOCK_MONOTONIC, &clock);
+      return Stamp{cpu.tv_sec * 1000000LL + cpu.tv_nsec / 1000, clock.tv_sec * 1000000LL + clock.tv_nsec / 1000};
+    };
+    config.on_frame = [frame_times, now, last = Stamp{}](int64_t n) mutable {
+      const Stamp stamp = now();
       if (n > 0)
-        std::fprintf(frame_times, "%lld %lld\n", static_cast<long long>(n - 1),
-                     static_cast<long long>(
-                         std::chrono::duration_cast<std::chrono::microseconds>(now - last).count()));
-      last = now;
+        std::fprintf(frame_times, "%lld %lld %lld\n", static_cast<long long>(n - 1),
+                     static_cast<long long>(stamp.work - last.work),
+                     static_cast<long long>(stamp.wall - last.wall));
+      last = stamp;
       return true;
     };
   }
