@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,6 +31,7 @@ std::mutex table_mutex;
 std::array<PicturePtr, kMaxPictures> owners;   // guarded by table_mutex
 std::vector<PicturePtr> replaced;              // guarded by table_mutex
 std::atomic<bool> have_replaced{false};
+std::atomic<int64_t> table_version{0};
 
 enum class Blend { Normal, Additive };
 Blend blend = Blend::Normal;
@@ -386,6 +389,7 @@ void store_picture(int n, PicturePtr p) {
     std::lock_guard<std::mutex> lock(table_mutex);
     old = std::exchange(owners[n], std::move(p));
     slots[n].store(owners[n].get(), std::memory_order_release);
+    table_version.fetch_add(1, std::memory_order_relaxed);
     if (old && !drawer) {
       replaced.push_back(std::move(old));
       have_replaced.store(true, std::memory_order_relaxed);
@@ -414,6 +418,7 @@ void clear_pictures() {
     old.swap(owners);
     old_replaced.swap(replaced);
     for (auto& slot : slots) slot.store(nullptr, std::memory_order_release);
+    table_version.fetch_add(1, std::memory_order_relaxed);
     have_replaced.store(false, std::memory_order_relaxed);
   }
   blend = Blend::Normal;
@@ -434,15 +439,22 @@ void fill_screen(Colour colour) {
   deferred.draws.clear();
 }
 
+namespace {
+// Pictures a loader (this thread's worker procedure) loaded and has not decoded yet.
+thread_local std::vector<PicturePtr> loaded_undecoded;
+constexpr unsigned kMaxDecodeThreads = 4;
+}  // namespace
+
 int load_sprite_file(int n, const Text& path, int as_texture) {
   if (n < 0 || n >= kMaxPictures) return 0;
   auto bytes = std::make_shared<std::vector<uint8_t>>();
   auto pic = std::make_shared<Picture>();
   bool ok = read_whole_file(path, *bytes);
-  // A loader decodes its pictures here, before the play that draws them begins. The
-  // main thread's own loads (the start-up's) are checked here and decoded when first
-  // needed: most of them are not drawn for a long time, or never.
-  if (ok && mode != Mode::None && on_main_thread() && !in_worker_procedure()) {
+  // In a run a file is checked here and decoded later: a loader's pictures together, on
+  // several threads, when it calls finish_loading_sprites; the start-up's when each is
+  // first needed (most are not drawn for a long time, or never). Outside a run (tests
+  // of the platform itself) it is decoded at once.
+  if (ok && mode != Mode::None) {
     ok = probe_png(*bytes, pic->w, pic->h);
     if (ok) pic->packed = std::move(bytes);
   } else if (ok) {
@@ -455,9 +467,31 @@ int load_sprite_file(int n, const Text& path, int as_texture) {
   pic->texture = as_texture != 0;
   pic->alpha_w = pic->w;
   pic->alpha_h = pic->h;
+  if (pic->packed && in_worker_procedure()) loaded_undecoded.push_back(pic);
   store_picture(n, std::move(pic));
   return 1;
 }
+
+void finish_loading_sprites() {
+  std::vector<PicturePtr> work;
+  work.swap(loaded_undecoded);
+  if (work.empty()) return;
+  std::atomic<size_t> next{0};
+  auto decode_some = [&] {
+    for (size_t k = next++; k < work.size(); k = next++) work[k]->pixels();
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads);
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(decode_some);
+  } catch (const std::system_error&) {
+    // fewer helpers, or none: this thread decodes the rest
+  }
+  decode_some();
+  for (std::thread& t : helpers) t.join();
+}
+
+int64_t sprite_table_version() { return table_version.load(std::memory_order_relaxed); }
 
 void set_sprite_key_color(int n, Colour key) {
   if (PictureRef p = lookup(n)) p->key.store(colour_to_pixel(key));
