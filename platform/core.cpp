@@ -26,10 +26,14 @@ bool device_fails(int device) {
 // scripted run without real threads, on the main thread.
 thread_local bool in_worker = false;
 
+// A procedure's pictures are all decoded when it ends, however it ends.
 struct WorkerScope {
   bool was = in_worker;
   WorkerScope() { in_worker = true; }
-  ~WorkerScope() { in_worker = was; }
+  ~WorkerScope() {
+    finish_loading_sprites();
+    in_worker = was;
+  }
 };
 
 void run_worker(void (*procedure)(int), int argument) {

@@ -2,7 +2,9 @@
 // both drivers (the live driver streams the finished buffer to the window).
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <system_error>
 #include <thread>
 
@@ -440,9 +442,65 @@ void fill_screen(Colour colour) {
 }
 
 namespace {
-// Pictures a loader (this thread's worker procedure) loaded and has not decoded yet.
-thread_local std::vector<PicturePtr> loaded_undecoded;
-constexpr unsigned kMaxDecodeThreads = 4;
+// The pictures a loader (a worker procedure) loaded, decoded by helper threads while it
+// goes on loading; finish_loading_sprites decodes what is left and waits for the helpers.
+class DecodeBatch {
+ public:
+  ~DecodeBatch() { finish(); }
+  void add(PicturePtr p) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(std::move(p));
+    }
+    ready_.notify_one();
+    if (!started_) start_helpers();
+  }
+  void finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    ready_.notify_all();
+    while (PicturePtr p = next(false)) p->pixels();
+    for (std::thread& t : helpers_) t.join();
+    helpers_.clear();
+    started_ = false;
+    closed_ = false;
+  }
+
+ private:
+  static constexpr unsigned kMaxHelpers = 3;
+  void start_helpers() {
+    started_ = true;
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    try {
+      for (unsigned k = 0; k < std::min(cores - 1, kMaxHelpers); ++k)
+        helpers_.emplace_back([this] {
+          while (PicturePtr p = next(true)) p->pixels();
+        });
+    } catch (const std::system_error&) {
+      // fewer helpers, or none: finish decodes the rest
+    }
+  }
+  // The next picture to decode; nullptr when none is left (and, waiting, the batch is
+  // closed).
+  PicturePtr next(bool wait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (wait) ready_.wait(lock, [this] { return closed_ || !queue_.empty(); });
+    if (queue_.empty()) return nullptr;
+    PicturePtr p = std::move(queue_.front());
+    queue_.pop_front();
+    return p;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<PicturePtr> queue_;
+  bool closed_ = false;
+  bool started_ = false;   // the loading thread's own
+  std::vector<std::thread> helpers_;
+};
+thread_local DecodeBatch loaded_undecoded;
 }  // namespace
 
 int load_sprite_file(int n, const Text& path, int as_texture) {
@@ -467,29 +525,12 @@ int load_sprite_file(int n, const Text& path, int as_texture) {
   pic->texture = as_texture != 0;
   pic->alpha_w = pic->w;
   pic->alpha_h = pic->h;
-  if (pic->packed && in_worker_procedure()) loaded_undecoded.push_back(pic);
+  if (pic->packed && in_worker_procedure()) loaded_undecoded.add(pic);
   store_picture(n, std::move(pic));
   return 1;
 }
 
-void finish_loading_sprites() {
-  std::vector<PicturePtr> work;
-  work.swap(loaded_undecoded);
-  if (work.empty()) return;
-  std::atomic<size_t> next{0};
-  auto decode_some = [&] {
-    for (size_t k = next++; k < work.size(); k = next++) work[k]->pixels();
-  };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads);
-  std::vector<std::thread> helpers;
-  try {
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(decode_some);
-  } catch (const std::system_error&) {
-    // fewer helpers, or none: this thread decodes the rest
-  }
-  decode_some();
-  for (std::thread& t : helpers) t.join();
-}
+void finish_loading_sprites() { loaded_undecoded.finish(); }
 
 int64_t sprite_table_version() { return table_version.load(std::memory_order_relaxed); }
 

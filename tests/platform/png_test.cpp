@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <csetjmp>
 
 #include "helpers.h"
@@ -269,6 +270,45 @@ TEST(LoadSpriteFile, MissingOrDamagedLeavesTheNumberEmpty) {
   check_loads();
   plat::clear_pictures();
   driver::run_scripted({}, check_loads);
+}
+
+// A worker's pictures are decoded by finish_loading_sprites, or when the worker ends,
+// on its own thread or run inline by the scripted driver; the start-up's wait.
+constexpr int kWorkerPictures = 12;
+bool finish_in_worker = true;
+void loading_worker(int) {
+  for (int k = 0; k < kWorkerPictures; ++k) load_sprite_file(200 + k, load_dir->file("good.png"), 0);
+  if (finish_in_worker) finish_loading_sprites();
+}
+std::atomic<bool> worker_done{false};
+void worker_then_check() {
+  worker_done = false;
+  load_sprite_file(300, load_dir->file("good.png"), 0);
+  start_worker_thread([](int argument) {
+    loading_worker(argument);
+    worker_done.store(true, std::memory_order_release);
+  }, 0);
+  while (!worker_done.load(std::memory_order_acquire)) present_frame();
+  for (int k = 0; k < kWorkerPictures; ++k) {
+    const plat::PicturePtr p = plat::find_picture(200 + k);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->unpacked.load()) << k;
+    EXPECT_EQ(p->pixels()[kW + 1], colour_at(1, 1)) << k;
+  }
+  EXPECT_FALSE(plat::find_picture(300)->unpacked.load());   // not a worker's: decoded when drawn
+}
+
+TEST(LoadSpriteFile, AWorkersPicturesAreDecodedWhenItFinishes) {
+  test::TempDir dir;
+  load_dir = &dir;
+  dir.write("good.png", make_png(PNG_COLOR_TYPE_RGB, 8, false));
+  for (bool real : {false, true})
+    for (bool finish : {true, false}) {
+      finish_in_worker = finish;
+      driver::ScriptedConfig config;
+      config.real_threads = real;
+      driver::run_scripted(config, worker_then_check);
+    }
 }
 
 }  // namespace
