@@ -163,9 +163,19 @@ struct Pcm {
 };
 // Decodes a whole Ogg Vorbis file image. False when it is no readable Ogg Vorbis stream;
 // a stream damaged further in keeps what decoded up to the damage.
-bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out);
-// Only checks that the bytes start a readable Ogg Vorbis stream.
-bool probe_ogg(const std::vector<uint8_t>& bytes);
+// With `growing`, every append to out.samples is made under that mutex, so that another
+// thread may read the samples decoded so far.
+bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out, std::mutex* growing = nullptr);
+// Only checks that the bytes start a readable Ogg Vorbis stream (and tells its rate and
+// channels).
+bool probe_ogg(const std::vector<uint8_t>& bytes, int* rate = nullptr, int* channels = nullptr);
+// Fills len bytes of out with the samples (as bytes) from pos on, pos moving with them:
+// from the beginning again after the last one when they are complete, silence for what
+// is not decoded yet.
+void read_looping(const std::vector<int16_t>& samples, bool complete, size_t& pos, uint8_t* out,
+                  size_t len);
+// Looped starts that played a sound before its decode was done (see start_sound).
+extern std::atomic<int> streams_started;
 // Linear amplitude factor for a volume percent.
 double volume_factor(int percent);
 void record_sound_op(const std::string& op);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "platform/internal.h"
 
@@ -61,48 +62,60 @@ bool create_texture() {
   return texture != nullptr;
 }
 
+void handle_event(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      if (int c = code_of(e.key.keysym.scancode)) pressed_since_poll[c] = true;
+      break;
+    case SDL_MOUSEMOTION:
+      motion_x += e.motion.xrel;
+      motion_y += e.motion.yrel;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) clicked_since_poll = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The back buffer lives in our memory; only the streaming texture is rebuilt.
+      if (renderer) create_texture();
+      break;
+    case SDL_QUIT:
+      // Closed from outside (the window manager, or a termination signal): the one
+      // end path, as if the game had ended itself.
+      end_process();
+    default:
+      break;
+  }
+}
+
 void pump_events() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_KEYDOWN:
-        if (int c = code_of(e.key.keysym.scancode)) pressed_since_poll[c] = true;
-        break;
-      case SDL_MOUSEMOTION:
-        motion_x += e.motion.xrel;
-        motion_y += e.motion.yrel;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) clicked_since_poll = true;
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        // The back buffer lives in our memory; only the streaming texture is rebuilt.
-        if (renderer) create_texture();
-        break;
-      case SDL_QUIT:
-        // Closed from outside (the window manager, or a termination signal): the one
-        // end path, as if the game had ended itself.
-        end_process();
-      default:
-        break;
-    }
+  while (SDL_PollEvent(&e)) handle_event(e);
+}
+
+// Waits until the clock has passed the deadline without keeping a processor busy: for
+// events while more than a millisecond is left (they are handled as they come, and a
+// minimised window wakes the game for nothing else), then a sleep to the deadline.
+void wait_until_after(Clock::time_point deadline) {
+  using std::chrono::milliseconds;
+  for (;;) {
+    const auto left = deadline - Clock::now();
+    if (left < milliseconds(2)) break;
+    SDL_Event e;
+    const auto wait = std::chrono::duration_cast<milliseconds>(left) - milliseconds(1);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(wait.count()))) handle_event(e);
   }
+  std::this_thread::sleep_until(deadline);
+  while (Clock::now() <= deadline) std::this_thread::yield();
 }
 
 void wait_for_pacing() {
   // At most frame_cap frames per second: more than 1/(cap + 1) s between frames
   // (1/61 s for the cap of 60).
   if (frame_cap <= 0) return;
-  const auto min_gap = std::chrono::duration<double>(1.0 / (frame_cap + 1));
-  if (have_last_frame) {
-    for (;;) {
-      auto gap = Clock::now() - last_frame;
-      if (gap > min_gap) break;
-      auto left = min_gap - gap;
-      if (left > std::chrono::milliseconds(2)) SDL_Delay(1);
-    }
-  }
+  const auto min_gap = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / (frame_cap + 1)));
+  if (have_last_frame) wait_until_after(last_frame + min_gap);
   last_frame = Clock::now();
   have_last_frame = true;
 }

@@ -2,12 +2,14 @@
 // process: the volume percent is a linear amplitude, and a halted sound goes quiet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 #include "helpers.h"
 #include "ogg_encode.h"
 #include "platform/driver.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -82,6 +84,52 @@ TEST(LiveSound, VolumeIsALinearAmplitude) {
     EXPECT_NEAR(peak, c.peak, 0.04) << "volume " << c.percent << (c.halt ? " halted" : "")
                                      << (c.load_again ? " loaded again" : "");
   }
+}
+
+// Music started at once after its load plays while the rest of it still decodes, and
+// what the mixer writes is the decoded sound from its start, sample for sample.
+void stream_entry() {
+  if (!init_graphics() || !init_audio() || !open_fullscreen(800, 600, 32, "sound")) std::_Exit(3);
+  if (!load_sound_file(7, sound_path)) std::_Exit(4);
+  start_sound(7, 1);
+  if (plat::streams_started == 0) std::_Exit(5);
+  for (int f = 0; f < 30; ++f) present_frame();
+  end_process();
+}
+
+TEST(LiveSound, MusicPlaysBeforeItsDecodeIsDone) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempDir dir;
+  const std::vector<uint8_t> file = test::encode_sine(44100, 2, 8.0, 440.0);
+  dir.write("music.ogg", file);
+  sound_path = dir.file("music.ogg");
+  const std::string capture = dir.file("capture.raw");
+  EXPECT_EXIT(
+      {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        driver::run_live(stream_entry);
+      },
+      ::testing::ExitedWithCode(0), "");
+  plat::Pcm pcm;
+  ASSERT_TRUE(plat::decode_ogg(file, pcm));
+  std::ifstream in(capture, std::ios::binary);
+  std::vector<int16_t> got;
+  for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) got.push_back(v);
+  // The mixer wrote silence from the moment the device opened until the sound started:
+  // the sound starts where the capture first shows its opening samples. A tenth of a
+  // second from there on is compared.
+  const size_t opening = 64, compared = 8820;
+  ASSERT_GT(got.size(), compared);
+  size_t start = 0;
+  while (start + compared < got.size() &&
+         !std::equal(pcm.samples.begin(), pcm.samples.begin() + opening, got.begin() + start))
+    ++start;
+  ASSERT_LT(start + compared, got.size()) << "the sound's start is not in the capture";
+  size_t differ = 0;
+  for (size_t k = 0; k < compared; ++k) differ += got[start + k] != pcm.samples[k];
+  EXPECT_EQ(differ, 0u) << "from sample " << start;
 }
 
 }  // namespace
