@@ -272,8 +272,9 @@ TEST(LoadSpriteFile, MissingOrDamagedLeavesTheNumberEmpty) {
   driver::run_scripted({}, check_loads);
 }
 
-// A worker's pictures are decoded by finish_loading_sprites, or when the worker ends,
-// on its own thread or run inline by the scripted driver; the start-up's wait.
+// A worker's pictures are decoded by finish_loading_sprites, on its own thread or run
+// inline by the scripted driver, or else when the worker ends (seen here inline, where
+// start_worker_thread returns after that); the start-up's wait.
 constexpr int kWorkerPictures = 12;
 bool finish_in_worker = true;
 void loading_worker(int) {
@@ -304,6 +305,7 @@ TEST(LoadSpriteFile, AWorkersPicturesAreDecodedWhenItFinishes) {
   dir.write("good.png", make_png(PNG_COLOR_TYPE_RGB, 8, false));
   for (bool real : {false, true})
     for (bool finish : {true, false}) {
+      if (real && !finish) continue;
       finish_in_worker = finish;
       driver::ScriptedConfig config;
       config.real_threads = real;
