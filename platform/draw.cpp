@@ -276,14 +276,12 @@ void draw_deferred() {
 
 // The copies of pictures under an overlay are made a few rows at a time: new memory is
 // slow to touch the first time (on some machines tens of microseconds a page), so a
-// frame makes at most this many pixels of them and draws the rest of its pictures
-// overlaid as it goes, from their own pixels, until their copies are complete.
-constexpr int kUnderOverlayPixelsPerFrame = 16384;
+// frame makes at most this many pixels of them, and draws the rows still missing
+// overlaid as it goes, from the pictures' own pixels.
+constexpr int kUnderOverlayPixelsPerFrame = 8192;
 
-// p's copy under the overlay colour at opacity a, when rows first .. first + count - 1
-// are made or can be made within the allowance; nullptr otherwise.
-const uint32_t* under_overlay(Picture& p, uint32_t colour, uint32_t a, int first, int count,
-                              int& allowance) {
+// p's copy under the overlay colour at opacity a (its rows made as they are needed).
+UnderOverlay& under_overlay(Picture& p, uint32_t colour, uint32_t a) {
   std::unique_ptr<UnderOverlay>& u = p.under_overlay;
   if (!u || u->colour != colour || u->opacity != a) {
     u = std::make_unique<UnderOverlay>();
@@ -292,32 +290,36 @@ const uint32_t* under_overlay(Picture& p, uint32_t colour, uint32_t a, int first
     u->px.resize(static_cast<size_t>(p.w) * p.h);
     u->ready.assign(static_cast<size_t>(p.h), 0);
   }
-  int missing = 0;
-  for (int y = first; y < first + count; ++y) missing += u->ready[static_cast<size_t>(y)] ? 0 : p.w;
-  if (missing > allowance) return nullptr;
-  allowance -= missing;
-  const uint32_t* px = p.pixels();
-  for (int y = first; y < first + count && missing > 0; ++y) {
-    if (u->ready[static_cast<size_t>(y)]) continue;
-    const size_t at = static_cast<size_t>(y) * p.w;
-    row_under(px + at, u->px.data() + at, p.w, colour, a);
-    u->ready[static_cast<size_t>(y)] = 1;
-  }
-  return u->px.data();
+  return *u;
 }
 
-// One deferred draw overlaid as it is drawn, from the picture's own pixels.
-void draw_overlaid_now(const DeferredDraw& d, uint32_t colour, uint32_t a) {
+// One deferred draw under the overlay: each row from the picture's copy, made now when
+// the frame's allowance covers it, or else overlaid as it is drawn.
+void draw_under(const DeferredDraw& d, uint32_t colour, uint32_t a, int& allowance) {
+  UnderOverlay& u = under_overlay(*d.p, colour, a);
+  const int w = d.p->w;
   uint32_t row[kScreenW];
   for (int r = 0; r < d.c.h; ++r) {
-    const uint32_t* src = d.px + static_cast<size_t>(d.c.sy + r) * d.p->w + d.c.sx;
-    uint32_t* dst = &screen[static_cast<size_t>(d.c.dy + r) * kScreenW + d.c.dx];
-    if (!d.keyed) {
-      row_under(src, dst, d.c.w, colour, a);
-      continue;
+    const int y = d.c.sy + r;
+    const uint32_t* own = d.px + static_cast<size_t>(y) * w;
+    uint32_t* copy = u.px.data() + static_cast<size_t>(y) * w;
+    if (!u.ready[static_cast<size_t>(y)] && allowance >= w) {
+      row_under(own, copy, w, colour, a);
+      u.ready[static_cast<size_t>(y)] = 1;
+      allowance -= w;
     }
-    row_under(src, row, d.c.w, colour, a);
-    row_keyed(src, row, dst, d.c.w, d.key);
+    uint32_t* dst = &screen[static_cast<size_t>(d.c.dy + r) * kScreenW + d.c.dx];
+    const uint32_t* values = copy + d.c.sx;
+    if (!u.ready[static_cast<size_t>(y)]) {
+      if (!d.keyed) {
+        row_under(own + d.c.sx, dst, d.c.w, colour, a);
+        continue;
+      }
+      row_under(own + d.c.sx, row, d.c.w, colour, a);
+      values = row;
+    }
+    if (d.keyed) row_keyed(own + d.c.sx, values, dst, d.c.w, d.key);
+    else std::memcpy(dst, values, static_cast<size_t>(d.c.w) * sizeof(uint32_t));
   }
 }
 
@@ -325,25 +327,15 @@ void draw_deferred_under(uint32_t colour, uint32_t a) {
   deferred.active = false;
   fill_pixels(screen.data(), screen.size(), mix_normal(colour, deferred.fill, a));
   int allowance = kUnderOverlayPixelsPerFrame;
-  for (const DeferredDraw& d : deferred.draws) {
-    if (const uint32_t* under = under_overlay(*d.p, colour, a, d.c.sy, d.c.h, allowance))
-      draw_now(d, under);
-    else
-      draw_overlaid_now(d, colour, a);
-  }
+  for (const DeferredDraw& d : deferred.draws) draw_under(d, colour, a, allowance);
   deferred.draws.clear();
 }
 
-// True (and the colour) when every pixel of p has the same colour; found once.
+// True (and the colour) when every pixel of p has the same colour.
 bool one_colour(Picture& p, uint32_t& colour) {
-  if (p.one_colour < 0) {
-    const uint32_t* px = p.pixels();
-    const size_t n = static_cast<size_t>(p.w) * p.h;
-    p.one_colour = n > 0 && std::all_of(px, px + n, [&](uint32_t v) { return v == px[0]; });
-    p.colour = n > 0 ? px[0] : 0;
-  }
+  p.pixels();
   colour = p.colour;
-  return p.one_colour == 1;
+  return p.one_colour;
 }
 
 void blit(int n, int x, int y, bool keyed) {
@@ -364,14 +356,19 @@ uint32_t* back_buffer() {
 const uint32_t* Picture::pixels() {
   if (!unpacked.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(unpack_mutex);
-    if (packed) {
-      int pw = 0, ph = 0;
-      // The file was checked at load; should it fail now after all, the picture is black.
-      if (!decode_png(*packed, pw, ph, px) || pw != w || ph != h)
-        px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-      packed.reset();
+    if (!unpacked.load(std::memory_order_relaxed)) {
+      if (packed) {
+        int pw = 0, ph = 0;
+        // The file was checked at load; should it fail now after all, the picture is black.
+        if (!decode_png(*packed, pw, ph, px) || pw != w || ph != h)
+          px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        packed.reset();
+      }
+      const size_t n = std::min(px.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+      colour = n > 0 ? px[0] : 0;
+      one_colour = n > 0 && std::all_of(px.begin(), px.begin() + n, [&](uint32_t v) { return v == colour; });
+      unpacked.store(true, std::memory_order_release);
     }
-    unpacked.store(true, std::memory_order_release);
   }
   return px.data();
 }
@@ -455,9 +452,10 @@ class DecodeBatch {
     ready_.notify_one();
     if (!started_) start_helpers();
   }
-  void finish() {
+  void finish(std::vector<PicturePtr> also = {}) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      for (PicturePtr& p : also) queue_.push_back(std::move(p));
       closed_ = true;
     }
     ready_.notify_all();
@@ -530,7 +528,18 @@ int load_sprite_file(int n, const Text& path, int as_texture) {
   return 1;
 }
 
-void finish_loading_sprites() { loaded_undecoded.finish(); }
+void finish_loading_sprites() {
+  if (!in_worker_procedure()) return;
+  // The alpha sprites the start-up loaded (the full-screen overlays among them) are drawn
+  // in every frame of a level: they are decoded with the level's pictures.
+  std::vector<PicturePtr> overlays;
+  {
+    std::lock_guard<std::mutex> lock(table_mutex);
+    for (const PicturePtr& p : owners)
+      if (p && p->alpha_sprite && !p->unpacked.load(std::memory_order_acquire)) overlays.push_back(p);
+  }
+  loaded_undecoded.finish(std::move(overlays));
+}
 
 int64_t sprite_table_version() { return table_version.load(std::memory_order_relaxed); }
 
@@ -607,14 +616,24 @@ void draw_sprite_alpha(int n, int x, int y, int opacity) {
   const int w = p->alpha_w.load(), h = p->alpha_h.load();
   Clip c;
   if (a == 0 || w <= 0 || h <= 0 || p->w <= 0 || p->h <= 0 || !clip(x, y, w, h, c)) return;
-  if (deferred.active && drawing_thread()) {
-    uint32_t colour = 0;
-    const bool whole_screen = c.dx == 0 && c.dy == 0 && c.w == kScreenW && c.h == kScreenH;
-    if (blend == Blend::Normal && whole_screen && one_colour(*p.p, colour) && colour != p->key.load()) {
-      draw_deferred_under(colour, a);
-      return;
+  // A full-screen overlay of one colour with normal blending (the darkness, the fades)
+  // changes every pixel by one rule: folded into the deferred draws when they are
+  // waiting, else made over the screen in place.
+  uint32_t colour = 0;
+  const bool whole_screen = c.dx == 0 && c.dy == 0 && c.w == kScreenW && c.h == kScreenH;
+  const bool overlay = blend == Blend::Normal && whole_screen && drawing_thread() &&
+                       one_colour(*p.p, colour) && colour != p->key.load();
+  if (overlay && deferred.active) {
+    draw_deferred_under(colour, a);
+    return;
+  }
+  if (drawing_thread()) draw_deferred();
+  if (overlay) {
+    for (int r = 0; r < kScreenH; ++r) {
+      uint32_t* row = &screen[static_cast<size_t>(r) * kScreenW];
+      row_under(row, row, kScreenW, colour, a);
     }
-    draw_deferred();
+    return;
   }
   const auto row = blend == Blend::Additive ? row_additive : row_normal;
   const uint32_t* px = p->pixels();

@@ -55,17 +55,28 @@ uint32_t* back_buffer();
 void* allocate_pixel_memory(size_t bytes);
 void free_pixel_memory(void* p, size_t bytes);
 
-// The allocator of picture pixels: memory from allocate_pixel_memory, and a resize that
-// leaves new elements uninitialised (pictures are decoded straight over their memory, so
-// filling it with zeros first would only cost time).
-template <class T>
-struct PixelAllocator {
+// The allocators of pixel memory: a resize leaves new elements uninitialised (pixels are
+// written straight over their memory, so filling it with zeros first would only cost
+// time). Pictures come from allocate_pixel_memory; memory touched a little at a time
+// during play comes from the heap (a new huge page is no quick thing to touch either).
+template <class T, bool kPictureMemory>
+struct UninitialisedAllocator {
   using value_type = T;
-  PixelAllocator() = default;
   template <class U>
-  PixelAllocator(const PixelAllocator<U>&) noexcept {}
-  T* allocate(size_t n) { return static_cast<T*>(allocate_pixel_memory(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) noexcept { free_pixel_memory(p, n * sizeof(T)); }
+  struct rebind {
+    using other = UninitialisedAllocator<U, kPictureMemory>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U, kPictureMemory>&) noexcept {}
+  T* allocate(size_t n) {
+    return static_cast<T*>(kPictureMemory ? allocate_pixel_memory(n * sizeof(T))
+                                          : ::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if (kPictureMemory) free_pixel_memory(p, n * sizeof(T));
+    else ::operator delete(p);
+  }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -75,11 +86,12 @@ struct PixelAllocator {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   template <class U>
-  bool operator==(const PixelAllocator<U>&) const noexcept {
+  bool operator==(const UninitialisedAllocator<U, kPictureMemory>&) const noexcept {
     return true;
   }
 };
-using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+using Pixels = std::vector<uint32_t, UninitialisedAllocator<uint32_t, true>>;
+using HeapPixels = std::vector<uint32_t, UninitialisedAllocator<uint32_t, false>>;
 
 // Per row, the columns [first, end) that hold every non-key pixel of that row (first ==
 // end for a row of key pixels only), for one key colour.
@@ -91,7 +103,7 @@ struct RowSpans {
 // row made when a draw first needs it.
 struct UnderOverlay {
   uint32_t colour = 0, opacity = 0;
-  Pixels px;                    // w*h; row y is valid once ready[y] is set
+  HeapPixels px;                // w*h; row y is valid once ready[y] is set
   std::vector<uint8_t> ready;
 };
 struct Picture {
@@ -112,10 +124,10 @@ struct Picture {
   // Built by the first alpha draw after the key changes; guarded by spans_mutex.
   std::mutex spans_mutex;
   std::shared_ptr<const RowSpans> spans;
-  // Kept by the drawing code on the drawing thread only (see draw.cpp): whether every
-  // pixel has one colour (-1 not known yet), and the picture under an overlay.
-  int one_colour = -1;
+  // Found with the pixels, read after pixels(): whether every pixel has one colour, which.
+  bool one_colour = false;
   uint32_t colour = 0;
+  // Kept by the drawing code on the drawing thread only (see draw.cpp).
   std::unique_ptr<UnderOverlay> under_overlay;
 };
 using PicturePtr = std::shared_ptr<Picture>;

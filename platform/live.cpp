@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -25,6 +26,7 @@ constexpr int kMixChannels = 256;
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point last_frame{};
+Clock::time_point next_beat{};
 bool have_last_frame = false;
 
 // Key presses seen by the event pump since the last poll, so that a tap shorter than a
@@ -93,10 +95,16 @@ void pump_events() {
   while (SDL_PollEvent(&e)) handle_event(e);
 }
 
-// Waits until the clock has passed the deadline without keeping a processor busy: for
-// events while more than a millisecond is left (they are handled as they come, and a
-// minimised window wakes the game for nothing else), then a sleep to the deadline.
-void wait_until_after(Clock::time_point deadline) {
+// How long before its deadline a waiting frame wakes to watch the clock itself: a sleep
+// may end late (by a few tenths of a millisecond on a busy machine), a frame must not.
+constexpr auto kWakeEarly = std::chrono::microseconds(300);
+
+// Waits, without keeping a processor busy, until the clock has passed `deadline`:
+// waiting for events (handled as they come) while more than a couple of milliseconds
+// are left, then sleeping. A visible window wakes kWakeEarly before the deadline and
+// watches the clock the rest of the way; a minimised one, which nobody watches, does
+// not, and simply sleeps on.
+void wait_until_after(Clock::time_point deadline, bool visible) {
   using std::chrono::milliseconds;
   for (;;) {
     const auto left = deadline - Clock::now();
@@ -105,18 +113,27 @@ void wait_until_after(Clock::time_point deadline) {
     const auto wait = std::chrono::duration_cast<milliseconds>(left) - milliseconds(1);
     if (SDL_WaitEventTimeout(&e, static_cast<int>(wait.count()))) handle_event(e);
   }
-  std::this_thread::sleep_until(deadline);
+  std::this_thread::sleep_until(visible ? deadline - kWakeEarly : deadline);
   while (Clock::now() <= deadline) std::this_thread::yield();
 }
 
-void wait_for_pacing() {
-  // At most frame_cap frames per second: more than 1/(cap + 1) s between frames
-  // (1/61 s for the cap of 60).
+void wait_for_pacing(bool visible) {
+  // At most frame_cap frames per second: frames keep to a beat of 1/cap s, and more
+  // than 1/(cap + 1) s lies between any two (1/61 s for the cap of 60), so a frame that
+  // came late is followed by a shorter gap, not by a slower game. A frame more than a
+  // beat late starts the beat anew.
   if (frame_cap <= 0) return;
-  const auto min_gap = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / (frame_cap + 1)));
-  if (have_last_frame) wait_until_after(last_frame + min_gap);
+  auto seconds = [](double s) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+  };
+  const auto beat = seconds(1.0 / frame_cap), min_gap = seconds(1.0 / (frame_cap + 1));
+  if (have_last_frame) {
+    next_beat += beat;
+    if (next_beat < Clock::now() - beat) next_beat = Clock::now();
+    wait_until_after(std::max(next_beat, last_frame + min_gap), visible);
+  }
   last_frame = Clock::now();
+  if (!have_last_frame) next_beat = last_frame;
   have_last_frame = true;
 }
 }  // namespace
@@ -202,7 +219,7 @@ void live_present() {
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);   // in step with the vertical blank (vsync)
   }
-  wait_for_pacing();
+  wait_for_pacing(visible);
   if (end_requested) end_process();
 }
 
