@@ -339,6 +339,7 @@ bool one_colour(Picture& p, uint32_t& colour) {
 }
 
 void blit(int n, int x, int y, bool keyed) {
+  if (frames_unseen) return;
   PictureRef p = lookup(n);
   Clip c;
   if (!p || !clip(x, y, p->w, p->h, c)) return;
@@ -347,6 +348,8 @@ void blit(int n, int x, int y, bool keyed) {
   else draw_now(d, d.px);
 }
 }  // namespace
+
+bool frames_unseen = false;
 
 uint32_t* back_buffer() {
   if (drawing_thread()) draw_deferred();
@@ -428,6 +431,7 @@ void clear_pictures() {
 using namespace plat;
 
 void fill_screen(Colour colour) {
+  if (frames_unseen) return;
   if (!drawing_thread()) {
     fill_pixels(screen.data(), screen.size(), colour_to_pixel(colour));
     return;
@@ -610,6 +614,7 @@ void set_alpha_blend_factors(int source, int destination) {
 }
 
 void draw_sprite_alpha(int n, int x, int y, int opacity) {
+  if (frames_unseen) return;
   PictureRef p = lookup(n);
   if (!p || !p->alpha_sprite) return;
   const uint32_t a = static_cast<uint32_t>(std::clamp(opacity, 0, 255));

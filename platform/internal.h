@@ -49,6 +49,10 @@ inline uint32_t colour_to_pixel(Colour c) {
   return ((u & 0xFFu) << 16) | (u & 0xFF00u) | ((u >> 16) & 0xFFu);
 }
 uint32_t* back_buffer();
+// Set by the live driver while its window is minimised or hidden: the drawing
+// operations then draw nothing (every screen's frame begins with fill_screen, and
+// nothing of a frame drawn unseen is ever shown).
+extern bool frames_unseen;
 
 // ---- Pictures ------------------------------------------------------------------------
 // Memory for picture pixels (see pixel_memory.cpp); any thread.

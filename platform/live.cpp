@@ -209,10 +209,14 @@ void live_present() {
   if (end_requested) end_process();
   pump_events();
   // A minimised or hidden window is not presented to (a swap in step with the vertical
-  // blank may then wait indefinitely); the game runs on, paced by the clock below.
+  // blank may then wait indefinitely); the game runs on, paced by the clock below, and
+  // draws nothing while nobody can see it. The frame in which it shows again was not
+  // drawn: it keeps the last picture one frame longer.
   const bool visible =
       window && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
-  if (renderer && texture && visible) {
+  const bool drawn = !frames_unseen;
+  frames_unseen = !visible;
+  if (renderer && texture && visible && drawn) {
     SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
