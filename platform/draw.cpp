@@ -11,10 +11,22 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MORVASK_WIDE_ROWS 1
+#include <immintrin.h>
+#else
+#define MORVASK_WIDE_ROWS 0
+#endif
 
 #include "platform/internal.h"
 
 namespace plat {
+
+#if MORVASK_WIDE_ROWS
+bool wide_rows = __builtin_cpu_supports("avx2");
+#else
+bool wide_rows = false;
+#endif
 
 namespace {
 std::vector<uint32_t> screen(kScreenW * kScreenH, 0);
@@ -101,8 +113,58 @@ inline __m128i div255_epu16(__m128i x) {
 }
 #endif
 
+// Eight pixels at a time where the processor has AVX2: the same operations as the
+// four-pixel rows below, on two lanes. Each answers how many pixels it did; the callers
+// do the rest.
+#if MORVASK_WIDE_ROWS
+__attribute__((target("avx2"))) inline __m256i div255_wide(__m256i x) {
+  const __m256i one = _mm256_set1_epi16(1);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+}
+
+__attribute__((target("avx2"))) int row_additive_wide(const uint32_t* src, uint32_t* dst, int n,
+                                                      uint32_t key, uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
+  const __m256i vkey = _mm256_set1_epi32(static_cast<int>(key));
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i keyed = _mm256_cmpeq_epi32(s, vkey);
+    if (_mm256_movemask_epi8(keyed) == -1) continue;
+    const __m256i lo = div255_wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), va));
+    const __m256i hi = div255_wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), va));
+    const __m256i sum = _mm256_and_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(lo, hi)), rgb);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(sum, d, keyed));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int row_under_wide(const uint32_t* src, uint32_t* dst, int n,
+                                                   uint32_t colour, uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i via = _mm256_set1_epi16(static_cast<short>(255 - a));
+  const __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour & 0xFFFFFF)), zero);
+  const __m256i ca = _mm256_mullo_epi16(c, _mm256_set1_epi16(static_cast<short>(a)));
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i lo = div255_wide(_mm256_add_epi16(ca, _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), via)));
+    const __m256i hi = div255_wide(_mm256_add_epi16(ca, _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), via)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgb));
+  }
+  return i;
+}
+#endif
+
 void row_additive(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_t a) {
   int i = 0;
+#if MORVASK_WIDE_ROWS
+  if (wide_rows) i = row_additive_wide(src, dst, n, key, a);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
@@ -184,6 +246,9 @@ void row_normal(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_
 // same sums and rounding as row_normal with that colour as its source.
 void row_under(const uint32_t* src, uint32_t* dst, int n, uint32_t colour, uint32_t a) {
   int i = 0;
+#if MORVASK_WIDE_ROWS
+  if (wide_rows) i = row_under_wide(src, dst, n, colour, a);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i via = _mm_set1_epi16(static_cast<short>(255 - a));

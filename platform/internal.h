@@ -49,6 +49,9 @@ inline uint32_t colour_to_pixel(Colour c) {
   return ((u & 0xFFu) << 16) | (u & 0xFF00u) | ((u >> 16) & 0xFFu);
 }
 uint32_t* back_buffer();
+// Rows of eight pixels at a time where the processor has AVX2 (the tests switch them off
+// to check the four-pixel ones too); the results are the same.
+extern bool wide_rows;
 // Set by the live driver while its window is minimised or hidden: the drawing
 // operations then draw nothing (every screen's frame begins with fill_screen, and
 // nothing of a frame drawn unseen is ever shown).

@@ -176,7 +176,10 @@ TEST(DeferredScenery, GivesThePixelsOfDrawsMadeAtOnce) {
          s.blit(32, 0, 0, false);
        }},
   };
+  const bool wide = plat::wide_rows;
+  for (bool use_wide : {wide, false})
   for (const Case& c : cases) {
+    plat::wide_rows = use_wide;
     for (int n = 30; n < 34; ++n) random_picture(n, 20 + n * 7, 30 + n * 3, static_cast<uint32_t>(n));
     random_picture(20, 57, 33, 20, true);
     make_alpha_sprite(20);
@@ -193,8 +196,10 @@ TEST(DeferredScenery, GivesThePixelsOfDrawsMadeAtOnce) {
     size_t wrong = 0, first = 0;
     for (size_t i = 0; i < s.model.px.size(); ++i)
       if (got[i] != s.model.px[i] && wrong++ == 0) first = i;
-    EXPECT_EQ(wrong, 0u) << c.name << ": first at (" << first % 800 << ", " << first / 800 << ")";
+    EXPECT_EQ(wrong, 0u) << c.name << (use_wide ? ", wide rows" : ", narrow rows") << ": first at ("
+                         << first % 800 << ", " << first / 800 << ")";
   }
+  plat::wide_rows = wide;
   plat::clear_pictures();
 }
 
