@@ -345,54 +345,90 @@ void draw_deferred() {
 // overlaid as it goes, from the pictures' own pixels.
 constexpr int kUnderOverlayPixelsPerFrame = 8192;
 
-// p's copy under the overlay colour at opacity a (its rows made as they are needed).
-UnderOverlay& under_overlay(Picture& p, uint32_t colour, uint32_t a) {
+// p's copy under the overlay colour at opacity a (its rows made as they are needed), or
+// nullptr when there is none yet and `make` is false.
+UnderOverlay* under_overlay(Picture& p, uint32_t colour, uint32_t a, bool make) {
   std::unique_ptr<UnderOverlay>& u = p.under_overlay;
-  if (!u || u->colour != colour || u->opacity != a) {
-    u = std::make_unique<UnderOverlay>();
-    u->colour = colour;
-    u->opacity = a;
-    u->px.resize(static_cast<size_t>(p.w) * p.h);
-    u->ready.assign(static_cast<size_t>(p.h), 0);
-  }
-  return *u;
+  if (u && u->colour == colour && u->opacity == a) return u.get();
+  if (!make) return nullptr;
+  u = std::make_unique<UnderOverlay>();
+  u->colour = colour;
+  u->opacity = a;
+  u->px.resize(static_cast<size_t>(p.w) * p.h);
+  u->ready.assign(static_cast<size_t>(p.h), 0);
+  return u.get();
 }
 
-// One deferred draw under the overlay: each row from the picture's copy, made now when
-// the frame's allowance covers it, or else overlaid as it is drawn.
-void draw_under(const DeferredDraw& d, uint32_t colour, uint32_t a, int& allowance) {
-  UnderOverlay& u = under_overlay(*d.p, colour, a);
+// The whole screen under one colour at opacity a, in place.
+void overlay_screen(uint32_t colour, uint32_t a) { row_under(screen.data(), screen.data(), kScreenW * kScreenH, colour, a); }
+
+// Makes the missing rows of a deferred draw's copy while the frame's allowance lasts.
+void make_copy_rows(const DeferredDraw& d, uint32_t colour, uint32_t a, int& allowance) {
   const int w = d.p->w;
+  UnderOverlay* u = under_overlay(*d.p, colour, a, allowance >= w);
+  for (int y = d.c.sy; u && y < d.c.sy + d.c.h && allowance >= w; ++y) {
+    if (u->ready[static_cast<size_t>(y)]) continue;
+    row_under(d.px + static_cast<size_t>(y) * w, u->px.data() + static_cast<size_t>(y) * w, w, colour, a);
+    u->ready[static_cast<size_t>(y)] = 1;
+    allowance -= w;
+  }
+}
+
+// The pixels of a deferred draw whose copy rows are made.
+int64_t copied_pixels(const DeferredDraw& d, uint32_t colour, uint32_t a) {
+  const UnderOverlay* u = under_overlay(*d.p, colour, a, false);
+  if (!u) return 0;
+  int64_t rows = 0;
+  for (int y = d.c.sy; y < d.c.sy + d.c.h; ++y) rows += u->ready[static_cast<size_t>(y)];
+  return rows * d.c.w;
+}
+
+// One deferred draw under the overlay: each row from the picture's copy where it is
+// made, else overlaid as it is drawn.
+void draw_under(const DeferredDraw& d, uint32_t colour, uint32_t a) {
+  const int w = d.p->w;
+  const UnderOverlay* u = under_overlay(*d.p, colour, a, false);
   uint32_t row[kScreenW];
   for (int r = 0; r < d.c.h; ++r) {
     const int y = d.c.sy + r;
-    const uint32_t* own = d.px + static_cast<size_t>(y) * w;
-    uint32_t* copy = u.px.data() + static_cast<size_t>(y) * w;
-    if (!u.ready[static_cast<size_t>(y)] && allowance >= w) {
-      row_under(own, copy, w, colour, a);
-      u.ready[static_cast<size_t>(y)] = 1;
-      allowance -= w;
-    }
+    const uint32_t* own = d.px + static_cast<size_t>(y) * w + d.c.sx;
     uint32_t* dst = &screen[static_cast<size_t>(d.c.dy + r) * kScreenW + d.c.dx];
-    const uint32_t* values = copy + d.c.sx;
-    if (!u.ready[static_cast<size_t>(y)]) {
-      if (!d.keyed) {
-        row_under(own + d.c.sx, dst, d.c.w, colour, a);
-        continue;
-      }
-      row_under(own + d.c.sx, row, d.c.w, colour, a);
+    const uint32_t* values = nullptr;
+    if (u && u->ready[static_cast<size_t>(y)]) {
+      values = u->px.data() + static_cast<size_t>(y) * w + d.c.sx;
+    } else if (!d.keyed) {
+      row_under(own, dst, d.c.w, colour, a);
+      continue;
+    } else {
+      row_under(own, row, d.c.w, colour, a);
       values = row;
     }
-    if (d.keyed) row_keyed(own + d.c.sx, values, dst, d.c.w, d.key);
+    if (d.keyed) row_keyed(own, values, dst, d.c.w, d.key);
     else std::memcpy(dst, values, static_cast<size_t>(d.c.w) * sizeof(uint32_t));
   }
 }
 
+// The deferred draws under the overlay. Once most of their copies are made, each draw
+// takes its copy's rows; until then (a level's first frames) drawing them as they are
+// and overlaying the screen afterwards is the cheaper way to the same pixels, the list
+// covering some pixels more than once.
 void draw_deferred_under(uint32_t colour, uint32_t a) {
   deferred.active = false;
-  fill_pixels(screen.data(), screen.size(), mix_normal(colour, deferred.fill, a));
   int allowance = kUnderOverlayPixelsPerFrame;
-  for (const DeferredDraw& d : deferred.draws) draw_under(d, colour, a, allowance);
+  for (const DeferredDraw& d : deferred.draws) make_copy_rows(d, colour, a, allowance);
+  int64_t copied = 0, all = 0;
+  for (const DeferredDraw& d : deferred.draws) {
+    copied += copied_pixels(d, colour, a);
+    all += int64_t{d.c.w} * d.c.h;
+  }
+  if (2 * copied >= all) {
+    fill_pixels(screen.data(), screen.size(), mix_normal(colour, deferred.fill, a));
+    for (const DeferredDraw& d : deferred.draws) draw_under(d, colour, a);
+  } else {
+    fill_pixels(screen.data(), screen.size(), deferred.fill);
+    for (const DeferredDraw& d : deferred.draws) draw_now(d, d.px);
+    overlay_screen(colour, a);
+  }
   deferred.draws.clear();
 }
 
@@ -699,10 +735,7 @@ void draw_sprite_alpha(int n, int x, int y, int opacity) {
   }
   if (drawing_thread()) draw_deferred();
   if (overlay) {
-    for (int r = 0; r < kScreenH; ++r) {
-      uint32_t* row = &screen[static_cast<size_t>(r) * kScreenW];
-      row_under(row, row, kScreenW, colour, a);
-    }
+    overlay_screen(colour, a);
     return;
   }
   const auto row = blend == Blend::Additive ? row_additive : row_normal;

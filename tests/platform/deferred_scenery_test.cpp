@@ -114,6 +114,14 @@ TEST(DeferredScenery, GivesThePixelsOfDrawsMadeAtOnce) {
            s.alpha(34, 0, 0, a, false);
          }
        }},
+      {"twenty frames of one darkness: the copies made over them, then drawn from",
+       [](Scene& s) {
+         for (int frame = 0; frame < 20; ++frame) {
+           s.fill(0);
+           s.scenery();
+           s.alpha(34, 0, 0, 150, false);
+         }
+       }},
       {"an overlay one pixel short of the screen",
        [](Scene& s) {
          s.fill(0);
