@@ -33,6 +33,19 @@ void play_entry() {
   end_process();
 }
 
+// Runs entry in the live driver in a child process, the mixer's output written to
+// capture; the child must end with exit code 0.
+void play_in_child(void (*entry)(), const std::string& capture) {
+  EXPECT_EXIT(
+      {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        driver::run_live(entry);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // Plays the sound in a child process and answers the peak of what the mixer wrote
 // (1.0 = full scale), or -1 when nothing was written.
 double captured_peak(const std::string& capture) {
@@ -71,14 +84,7 @@ TEST(LiveSound, VolumeIsALinearAmplitude) {
     volume_percent = c.percent;
     halt_after_start = c.halt;
     load_again = c.load_again;
-    EXPECT_EXIT(
-        {
-          setenv("SDL_VIDEODRIVER", "dummy", 1);
-          setenv("SDL_AUDIODRIVER", "disk", 1);
-          setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-          driver::run_live(play_entry);
-        },
-        ::testing::ExitedWithCode(0), "");
+    play_in_child(play_entry, capture);
     double peak = captured_peak(capture);
     ASSERT_GE(peak, 0.0) << c.percent;
     EXPECT_NEAR(peak, c.peak, 0.04) << "volume " << c.percent << (c.halt ? " halted" : "")
@@ -104,14 +110,7 @@ TEST(LiveSound, MusicPlaysBeforeItsDecodeIsDone) {
   dir.write("music.ogg", file);
   sound_path = dir.file("music.ogg");
   const std::string capture = dir.file("capture.raw");
-  EXPECT_EXIT(
-      {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-        driver::run_live(stream_entry);
-      },
-      ::testing::ExitedWithCode(0), "");
+  play_in_child(stream_entry, capture);
   plat::Pcm pcm;
   ASSERT_TRUE(plat::decode_ogg(file, pcm));
   std::ifstream in(capture, std::ios::binary);
