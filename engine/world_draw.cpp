@@ -24,11 +24,16 @@ struct PictureSize {
 };
 std::vector<PictureSize> scenery_sizes;
 int64_t scenery_sizes_version = -1;
+constexpr int32_t largest_kept_size = 4095;   // pictures above are asked every time
+
+PictureSize& kept_size(int32_t picture) {
+  if (static_cast<size_t>(picture) >= scenery_sizes.size()) scenery_sizes.resize(picture + 1);
+  return scenery_sizes[static_cast<size_t>(picture)];
+}
 
 bool on_screen(int32_t picture, int32_t x, int32_t y) {
-  if (picture < 0) return false;
-  if (static_cast<size_t>(picture) >= scenery_sizes.size()) scenery_sizes.resize(picture + 1);
-  PictureSize& size = scenery_sizes[static_cast<size_t>(picture)];
+  PictureSize asked;
+  PictureSize& size = picture >= 0 && picture <= largest_kept_size ? kept_size(picture) : asked;
   if (size.w < 0) size = {sprite_pixel_width(picture), sprite_pixel_height(picture)};
   return x < screen_width && y < screen_height && int64_t{x} + size.w > 0 && int64_t{y} + size.h > 0;
 }
