@@ -23,7 +23,10 @@
 namespace plat {
 
 #if MORVASK_WIDE_ROWS
-bool wide_rows = __builtin_cpu_supports("avx2");
+bool wide_rows = [] {
+  __builtin_cpu_init();   // this may run before the compiler's own start-up code
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 #else
 bool wide_rows = false;
 #endif
