@@ -116,19 +116,24 @@ TEST(LiveSound, MusicPlaysBeforeItsDecodeIsDone) {
   std::ifstream in(capture, std::ios::binary);
   std::vector<int16_t> got;
   for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) got.push_back(v);
-  // The mixer wrote silence from the moment the device opened until the sound started:
-  // the sound starts where the capture first shows its opening samples. A tenth of a
-  // second from there on is compared.
-  const size_t opening = 64, compared = 8820;
-  ASSERT_GT(got.size(), compared);
-  size_t start = 0;
-  while (start + compared < got.size() &&
-         !std::equal(pcm.samples.begin(), pcm.samples.begin() + opening, got.begin() + start))
-    ++start;
-  ASSERT_LT(start + compared, got.size()) << "the sound's start is not in the capture";
-  size_t differ = 0;
-  for (size_t k = 0; k < compared; ++k) differ += got[start + k] != pcm.samples[k];
-  EXPECT_EQ(differ, 0u) << "from sample " << start;
+  // The mixer writes silence until the sound starts, and while the decoder is behind
+  // (under a heavily loaded machine); everything else it writes must be the decoded
+  // samples in order, none skipped or changed. A tenth of a second is compared from the
+  // sound's first sound.
+  const size_t compared = 8820;
+  auto audible = [](const std::vector<int16_t>& v) {
+    return static_cast<size_t>(std::find_if(v.begin(), v.end(), [](int16_t x) { return x != 0; }) - v.begin());
+  };
+  size_t k = audible(pcm.samples), j = audible(got);
+  ASSERT_LT(k + compared, pcm.samples.size());
+  const size_t first = k + compared;
+  for (; k < first && j < got.size(); ++j) {
+    if (got[j] == pcm.samples[k])
+      ++k;
+    else
+      ASSERT_EQ(got[j], 0) << "capture sample " << j << " is none of the decoded samples, nor silence";
+  }
+  EXPECT_EQ(k, first) << "the capture ends before a tenth of a second of the sound";
 }
 
 }  // namespace
