@@ -3,7 +3,7 @@
 // (and level 1's tips ticker), the player, every update step. Level 1, and level 3 for a
 // dark level of the later ones. Each after a hundred frames, so that what a level's first
 // frames make once (copies of its pictures under the darkness) is made.
-#include <benchmark/benchmark.h>
+#include "repeated.h"
 
 #include <filesystem>
 
@@ -56,10 +56,10 @@ void play_frames(benchmark::State& state, const LevelDefinition& level) {
 }
 
 void BM_Level1PlayFrame(benchmark::State& state) { play_frames(state, level_1); }
-BENCHMARK(BM_Level1PlayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Level1PlayFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 void BM_Level3PlayFrame(benchmark::State& state) { play_frames(state, level_3); }
-BENCHMARK(BM_Level3PlayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Level3PlayFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 }  // namespace
 
