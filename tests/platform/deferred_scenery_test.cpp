@@ -92,64 +92,34 @@ struct Case {
   std::function<void(Scene&)> draw;
 };
 
+// The most common frame: scenery over a fill, then one overlay of picture n at x.
+std::function<void(Scene&)> overlaid(int n, int x, int a, bool additive, uint32_t fill = 0) {
+  return [=](Scene& s) {
+    s.fill(fill);
+    s.scenery();
+    s.alpha(n, x, 0, a, additive);
+  };
+}
+
 TEST(DeferredScenery, GivesThePixelsOfDrawsMadeAtOnce) {
   const Case cases[] = {
-      {"the darkness over opaque and keyed scenery",
-       [](Scene& s) {
-         s.fill(0);
-         s.scenery();
-         s.alpha(34, 0, 0, 150, false);
-       }},
-      {"a coloured fill and a fully opaque darkness",
-       [](Scene& s) {
-         s.fill(0x203040);
-         s.scenery();
-         s.alpha(34, 0, 0, 255, false);
-       }},
+      {"the darkness over opaque and keyed scenery", overlaid(34, 0, 150, false)},
+      {"a coloured fill and a fully opaque darkness", overlaid(34, 0, 255, false, 0x203040)},
       {"two frames at two opacities, then the first again",
        [](Scene& s) {
-         for (int a : {150, 90, 150}) {
-           s.fill(0);
-           s.scenery();
-           s.alpha(34, 0, 0, a, false);
-         }
+         for (int a : {150, 90, 150}) overlaid(34, 0, a, false)(s);
        }},
       {"twenty frames of one darkness: the copies made over them, then drawn from",
        [](Scene& s) {
-         for (int frame = 0; frame < 20; ++frame) {
-           s.fill(0);
-           s.scenery();
-           s.alpha(34, 0, 0, 150, false);
-         }
+         for (int frame = 0; frame < 20; ++frame) overlaid(34, 0, 150, false)(s);
        }},
-      {"an overlay one pixel short of the screen",
-       [](Scene& s) {
-         s.fill(0);
-         s.scenery();
-         s.alpha(34, 1, 0, 150, false);
-       }},
-      {"an overlay of two colours", [](Scene& s) {
-         s.fill(0);
-         s.scenery();
-         s.alpha(35, 0, 0, 150, false);
-       }},
-      {"an overlay of the key colour draws nothing",
-       [](Scene& s) {
-         s.fill(0);
-         s.scenery();
-         s.alpha(36, 0, 0, 150, false);
-       }},
-      {"an additive overlay",
-       [](Scene& s) {
-         s.fill(0);
-         s.scenery();
-         s.alpha(34, 0, 0, 150, true);
-       }},
+      {"an overlay one pixel short of the screen", overlaid(34, 1, 150, false)},
+      {"an overlay of two colours", overlaid(35, 0, 150, false)},
+      {"an overlay of the key colour draws nothing", overlaid(36, 0, 150, false)},
+      {"an additive overlay", overlaid(34, 0, 150, true)},
       {"draws after the overlay and a second overlay",
        [](Scene& s) {
-         s.fill(0);
-         s.scenery();
-         s.alpha(34, 0, 0, 150, false);
+         overlaid(34, 0, 150, false)(s);
          s.blit(31, 100, 100, true);
          s.alpha(20, 300, 200, 90, true);
          s.alpha(34, 0, 0, 60, false);
