@@ -1,7 +1,7 @@
 // One scripted-driver frame of a busy level: 1850 scenery draws of 100 x 100 pictures
 // over a 7000 x 3000 world (most of them off-screen), 280 additive light draws, two
 // 20-character ticker texts with background and 17 overlap tests.
-#include <benchmark/benchmark.h>
+#include "repeated.h"
 
 #include <memory>
 #include <random>
@@ -82,7 +82,7 @@ void BM_ScriptedFrame(benchmark::State& state) {
   driver::run_scripted({}, frame_entry);
   running = nullptr;
 }
-BENCHMARK(BM_ScriptedFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScriptedFrame)->Unit(benchmark::kMillisecond)->Apply(repeated);
 
 // The lighting of a dark level: a full-screen near-black overlay at opacity 150 with
 // normal blending, then 280 additive light cones of 56 x 190 (key black outside the
@@ -139,7 +139,7 @@ void BM_DarkLevelLighting(benchmark::State& state) {
   driver::run_scripted({}, lighting_entry);
   running = nullptr;
 }
-BENCHMARK(BM_DarkLevelLighting)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DarkLevelLighting)->Unit(benchmark::kMillisecond)->Apply(repeated);
 
 }  // namespace
 

@@ -52,6 +52,9 @@ void load_level_assets(const LevelDefinition& definition) {
   }
   set_key_colours(assets, KeyColourTime::after_all_pictures, 0);
   for (int32_t n : assets.sounds) load_sound_file(n, sound_path(n));
+  // Every picture decoded now, while the loading screen runs, so that no play frame waits
+  // for one.
+  finish_loading_sprites();
   assets_ready.store(1, std::memory_order_release);
 }
 

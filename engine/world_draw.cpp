@@ -14,8 +14,32 @@ namespace {
 
 constexpr int32_t ticker_window = 20;
 constexpr int32_t flicker_passes = 5;
+constexpr int32_t screen_width = 800, screen_height = 600;
+
+// The sizes of the pictures the scenery draws, asked once and kept while no picture is
+// loaded or released, so that items off the screen cost nothing: most of a level's
+// thousands of items are far from the screen in every frame.
+struct PictureSize {
+  int32_t w = -1, h = -1;   // -1: not asked yet
+};
+std::vector<PictureSize> scenery_sizes;
+int64_t scenery_sizes_version = -1;
+constexpr int32_t largest_kept_size = 4095;   // pictures above are asked every time
+
+PictureSize& kept_size(int32_t picture) {
+  if (static_cast<size_t>(picture) >= scenery_sizes.size()) scenery_sizes.resize(picture + 1);
+  return scenery_sizes[static_cast<size_t>(picture)];
+}
+
+bool on_screen(int32_t picture, int32_t x, int32_t y) {
+  PictureSize asked;
+  PictureSize& size = picture >= 0 && picture <= largest_kept_size ? kept_size(picture) : asked;
+  if (size.w < 0) size = {sprite_pixel_width(picture), sprite_pixel_height(picture)};
+  return x < screen_width && y < screen_height && int64_t{x} + size.w > 0 && int64_t{y} + size.h > 0;
+}
 
 void draw_with_mode(int32_t picture, int32_t x, int32_t y, DrawMode mode) {
+  if (!on_screen(picture, x, y)) return;
   if (mode == DrawMode::keyed)
     blit_sprite_keyed(picture, x, y);
   else
@@ -64,6 +88,11 @@ void draw_ticker_group(const std::vector<LightingItem>& items, size_t first, siz
 }  // namespace
 
 void draw_scenery() {
+  const int64_t version = sprite_table_version();
+  if (version != scenery_sizes_version) {
+    scenery_sizes.clear();
+    scenery_sizes_version = version;
+  }
   const int32_t scroll_x = player.scroll_x;
   const int32_t scroll_y = player.scroll_y;
   for (const SceneryItem& item : level_scenery) {
@@ -77,11 +106,11 @@ void draw_scenery() {
         draw_with_mode(item.door_open() ? item.picture : item.closed_picture, sx, sy, item.mode);
         break;
       case SceneryKind::lever:
-        blit_sprite_keyed(lever_picture(item.picture), sx, sy);
+        draw_with_mode(lever_picture(item.picture), sx, sy, DrawMode::keyed);
         break;
       case SceneryKind::clock:
-        if (item.minutes) blit_sprite(*item.minutes, sx, sy);
-        if (item.seconds) blit_sprite(*item.seconds, wrap_add(sx, 30), sy);
+        if (item.minutes) draw_with_mode(*item.minutes, sx, sy, DrawMode::opaque);
+        if (item.seconds) draw_with_mode(*item.seconds, wrap_add(sx, 30), sy, DrawMode::opaque);
         break;
     }
   }

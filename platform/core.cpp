@@ -22,7 +22,22 @@ bool device_fails(int device) {
   return mode == Mode::Scripted && scripted_config && scripted_config->failing_device == device;
 }
 
+// Set while a procedure given to start_worker_thread runs, on its own thread or, in a
+// scripted run without real threads, on the main thread.
+thread_local bool in_worker = false;
+
+// A procedure's pictures are all decoded when it ends, however it ends.
+struct WorkerScope {
+  bool was = in_worker;
+  WorkerScope() { in_worker = true; }
+  ~WorkerScope() {
+    finish_loading_sprites();
+    in_worker = was;
+  }
+};
+
 void run_worker(void (*procedure)(int), int argument) {
+  WorkerScope scope;
   try {
     procedure(argument);
   } catch (const WorkerStop&) {
@@ -34,6 +49,7 @@ void run_worker(void (*procedure)(int), int argument) {
 }  // namespace
 
 bool on_main_thread() { return std::this_thread::get_id() == main_thread_id; }
+bool in_worker_procedure() { return in_worker; }
 void set_main_thread() { main_thread_id = std::this_thread::get_id(); }
 
 void join_workers() {
@@ -82,6 +98,7 @@ int frame_cap = 60;
 void cap_frame_rate(int frames_per_second) { plat::frame_cap = frames_per_second; }
 
 void present_frame() {
+  free_replaced_pictures();
   if (mode == Mode::Live) live_present();
   else if (mode == Mode::Scripted) scripted_present();
 }
@@ -91,6 +108,7 @@ int start_worker_thread(void (*procedure)(int), int argument) {
   if (mode == Mode::Scripted && !(scripted_config && scripted_config->real_threads)) {
     // Runs to its end before returning, so frame numbers mean the same on every run.
     // end_process inside it unwinds to run_scripted like any call on the main thread.
+    WorkerScope scope;
     procedure(argument);
     return 1;
   }

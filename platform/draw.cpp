@@ -2,29 +2,75 @@
 // both drivers (the live driver streams the finished buffer to the window).
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MORVASK_WIDE_ROWS 1
+#include <immintrin.h>
+#else
+#define MORVASK_WIDE_ROWS 0
 #endif
 
 #include "platform/internal.h"
 
 namespace plat {
 
+#if MORVASK_WIDE_ROWS
+bool wide_rows = [] {
+  __builtin_cpu_init();   // this may run before the compiler's own start-up code
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool wide_rows = false;
+#endif
+
 namespace {
 std::vector<uint32_t> screen(kScreenW * kScreenH, 0);
 
-// The picture table: the loader thread stores entries while the main thread draws.
-// Entries are immutable once stored (except the atomics), so a draw holds its own
-// reference and never sees a half-built picture.
-std::mutex picture_mutex;
-std::array<PicturePtr, kMaxPictures> pictures;
+// The picture table. Its slots hold plain pointers, stored with release and read with
+// acquire, so the drawing thread (the main thread of a run; outside a run the one thread
+// that uses the platform) looks pictures up without a lock. The pictures are owned by
+// `owners`, which writers change under table_mutex. A picture that another thread
+// replaces may be in the middle of a draw, so it goes to `replaced` and the drawing
+// thread frees it at its next present_frame, when it holds no picture pointer; one that
+// the drawing thread replaces itself is freed at once (after its deferred draws, below,
+// are done). Other threads take a counted reference under the lock. Pictures never
+// change after they are stored, except their atomics and what their own mutexes guard.
+std::array<std::atomic<Picture*>, kMaxPictures> slots{};
+std::mutex table_mutex;
+std::array<PicturePtr, kMaxPictures> owners;   // guarded by table_mutex
+std::vector<PicturePtr> replaced;              // guarded by table_mutex
+std::atomic<bool> have_replaced{false};
+std::atomic<int64_t> table_version{0};
 
 enum class Blend { Normal, Additive };
 Blend blend = Blend::Normal;
 
 inline bool valid_number(int n) { return n >= 0 && n < kMaxPictures; }
+
+bool drawing_thread() { return mode == Mode::None || on_main_thread(); }
+
+// A picture for the length of one platform call.
+struct PictureRef {
+  Picture* p = nullptr;
+  PicturePtr keep;   // off the drawing thread: holds the picture for the call
+  Picture* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
+PictureRef lookup(int n) {
+  if (!valid_number(n)) return {};
+  if (drawing_thread()) return {slots[n].load(std::memory_order_acquire), nullptr};
+  std::lock_guard<std::mutex> lock(table_mutex);
+  return {owners[n].get(), owners[n]};
+}
 
 // Clips a w x h rectangle at (x, y) to the screen; false when nothing is left.
 struct Clip {
@@ -70,8 +116,58 @@ inline __m128i div255_epu16(__m128i x) {
 }
 #endif
 
+// Eight pixels at a time where the processor has AVX2: the same operations as the
+// four-pixel rows below, on two lanes. Each answers how many pixels it did; the callers
+// do the rest.
+#if MORVASK_WIDE_ROWS
+__attribute__((target("avx2"))) inline __m256i div255_wide(__m256i x) {
+  const __m256i one = _mm256_set1_epi16(1);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+}
+
+__attribute__((target("avx2"))) int row_additive_wide(const uint32_t* src, uint32_t* dst, int n,
+                                                      uint32_t key, uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
+  const __m256i vkey = _mm256_set1_epi32(static_cast<int>(key));
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i keyed = _mm256_cmpeq_epi32(s, vkey);
+    if (_mm256_movemask_epi8(keyed) == -1) continue;
+    const __m256i lo = div255_wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), va));
+    const __m256i hi = div255_wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), va));
+    const __m256i sum = _mm256_and_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(lo, hi)), rgb);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(sum, d, keyed));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int row_under_wide(const uint32_t* src, uint32_t* dst, int n,
+                                                   uint32_t colour, uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i via = _mm256_set1_epi16(static_cast<short>(255 - a));
+  const __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour & 0xFFFFFF)), zero);
+  const __m256i ca = _mm256_mullo_epi16(c, _mm256_set1_epi16(static_cast<short>(a)));
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i lo = div255_wide(_mm256_add_epi16(ca, _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), via)));
+    const __m256i hi = div255_wide(_mm256_add_epi16(ca, _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), via)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgb));
+  }
+  return i;
+}
+#endif
+
 void row_additive(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_t a) {
   int i = 0;
+#if MORVASK_WIDE_ROWS
+  if (wide_rows) i = row_additive_wide(src, dst, n, key, a);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
@@ -93,13 +189,38 @@ void row_additive(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint3
     if (src[i] != key) dst[i] = mix_additive(src[i], dst[i], a);
 }
 
-void row_normal(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_t a) {
+// Copies the n values of a row over the screen where keys[i] is not the key colour.
+// values and keys are the same row for a plain keyed draw; under an overlay, values is
+// the overlaid row of the picture and keys its own.
+void row_keyed(const uint32_t* keys, const uint32_t* values, uint32_t* dst, int n, uint32_t key) {
   int i = 0;
+#if defined(__SSE2__)
+  const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i));
+    const __m128i keyed = _mm_cmpeq_epi32(k, vkey);
+    const int mask = _mm_movemask_epi8(keyed);
+    if (mask == 0xFFFF) continue;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+    if (mask == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, v)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (keys[i] != key) dst[i] = values[i];
+}
+
+void row_normal(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_t a) {
   if (a == 255) {
-    for (; i < n; ++i)
-      if (src[i] != key) dst[i] = src[i];
+    row_keyed(src, src, dst, n, key);
     return;
   }
+  int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
@@ -124,6 +245,42 @@ void row_normal(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_
     if (src[i] != key) dst[i] = mix_normal(src[i], dst[i], a);
 }
 
+// dst[i] := src[i] under one colour at opacity a (normal blending), for every pixel: the
+// same sums and rounding as row_normal with that colour as its source.
+void row_under(const uint32_t* src, uint32_t* dst, int n, uint32_t colour, uint32_t a) {
+  int i = 0;
+#if MORVASK_WIDE_ROWS
+  if (wide_rows) i = row_under_wide(src, dst, n, colour, a);
+#endif
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i via = _mm_set1_epi16(static_cast<short>(255 - a));
+  const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour & 0xFFFFFF)), zero);
+  const __m128i ca = _mm_mullo_epi16(c, _mm_set1_epi16(static_cast<short>(a)));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i lo = div255_epu16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), via)));
+    const __m128i hi = div255_epu16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), via)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = mix_normal(colour, src[i], a);
+}
+
+void fill_pixels(uint32_t* dst, size_t n, uint32_t v) {
+  if ((v & 0xFF) == ((v >> 8) & 0xFF) && (v & 0xFF) == ((v >> 16) & 0xFF) && (v >> 24) == (v & 0xFF)) {
+    std::memset(dst, static_cast<int>(v & 0xFF), n * sizeof(uint32_t));
+    return;
+  }
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), vv);
+#endif
+  for (; i < n; ++i) dst[i] = v;
+}
+
 // The non-key column range of every row of p for its current key, built once per key.
 std::shared_ptr<const RowSpans> row_spans(Picture& p) {
   const uint32_t key = p.key.load();
@@ -143,47 +300,232 @@ std::shared_ptr<const RowSpans> row_spans(Picture& p) {
   p.spans = s;
   return s;
 }
+
+// ---- Deferred scenery -----------------------------------------------------------------
+// After fill_screen, the drawing thread keeps the opaque and keyed draws that follow in
+// a list instead of drawing them. Whatever else comes next (an alpha draw, text, a look
+// at the back buffer, a new picture) draws the list first, so every pixel ends up as if
+// each draw had been made at once. The one exception is the overlay of a level's
+// darkness: a full-screen draw of a one-colour picture with normal blending. It changes
+// every pixel by the same rule, so the list is drawn with each picture as it looks under
+// the overlay (made once per picture and kept) over the overlaid fill colour, and the
+// overlay pass itself is left out: the same pixels from about half the work.
+struct DeferredDraw {
+  Picture* p;            // valid until the list is drawn (see the picture table)
+  const uint32_t* px;
+  bool keyed;
+  uint32_t key;          // as at the draw
+  Clip c;
+};
+struct Deferred {
+  bool active = false;   // a fill_screen began the list
+  uint32_t fill = 0;
+  std::vector<DeferredDraw> draws;
+};
+Deferred deferred;
+
+void draw_now(const DeferredDraw& d, const uint32_t* values) {
+  const int w = d.p->w;
+  for (int r = 0; r < d.c.h; ++r) {
+    const size_t from = static_cast<size_t>(d.c.sy + r) * w + d.c.sx;
+    uint32_t* dst = &screen[static_cast<size_t>(d.c.dy + r) * kScreenW + d.c.dx];
+    if (d.keyed) row_keyed(d.px + from, values + from, dst, d.c.w, d.key);
+    else std::memcpy(dst, values + from, static_cast<size_t>(d.c.w) * sizeof(uint32_t));
+  }
+}
+
+void draw_deferred() {
+  if (!deferred.active) return;
+  deferred.active = false;
+  fill_pixels(screen.data(), screen.size(), deferred.fill);
+  for (const DeferredDraw& d : deferred.draws) draw_now(d, d.px);
+  deferred.draws.clear();
+}
+
+// The copies of pictures under an overlay are made a few rows at a time: new memory is
+// slow to touch the first time (on some machines tens of microseconds a page), so a
+// frame makes at most this many pixels of them, and draws the rows still missing
+// overlaid as it goes, from the pictures' own pixels.
+constexpr int kUnderOverlayPixelsPerFrame = 8192;
+
+// p's copy under the overlay colour at opacity a (its rows made as they are needed), or
+// nullptr when there is none yet and `make` is false.
+UnderOverlay* under_overlay(Picture& p, uint32_t colour, uint32_t a, bool make) {
+  std::unique_ptr<UnderOverlay>& u = p.under_overlay;
+  if (u && u->colour == colour && u->opacity == a) return u.get();
+  if (!make) return nullptr;
+  u = std::make_unique<UnderOverlay>();
+  u->colour = colour;
+  u->opacity = a;
+  u->px.resize(static_cast<size_t>(p.w) * p.h);
+  u->ready.assign(static_cast<size_t>(p.h), 0);
+  return u.get();
+}
+
+// The whole screen under one colour at opacity a, in place.
+void overlay_screen(uint32_t colour, uint32_t a) { row_under(screen.data(), screen.data(), kScreenW * kScreenH, colour, a); }
+
+// Makes the missing rows of a deferred draw's copy while the frame's allowance lasts.
+void make_copy_rows(const DeferredDraw& d, uint32_t colour, uint32_t a, int& allowance) {
+  const int w = d.p->w;
+  UnderOverlay* u = under_overlay(*d.p, colour, a, allowance >= w);
+  for (int y = d.c.sy; u && y < d.c.sy + d.c.h && allowance >= w; ++y) {
+    if (u->ready[static_cast<size_t>(y)]) continue;
+    row_under(d.px + static_cast<size_t>(y) * w, u->px.data() + static_cast<size_t>(y) * w, w, colour, a);
+    u->ready[static_cast<size_t>(y)] = 1;
+    allowance -= w;
+  }
+}
+
+// The pixels of a deferred draw whose copy rows are made.
+int64_t copied_pixels(const DeferredDraw& d, uint32_t colour, uint32_t a) {
+  const UnderOverlay* u = under_overlay(*d.p, colour, a, false);
+  if (!u) return 0;
+  int64_t rows = 0;
+  for (int y = d.c.sy; y < d.c.sy + d.c.h; ++y) rows += u->ready[static_cast<size_t>(y)];
+  return rows * d.c.w;
+}
+
+// One deferred draw under the overlay: each row from the picture's copy where it is
+// made, else overlaid as it is drawn.
+void draw_under(const DeferredDraw& d, uint32_t colour, uint32_t a) {
+  const int w = d.p->w;
+  const UnderOverlay* u = under_overlay(*d.p, colour, a, false);
+  uint32_t row[kScreenW];
+  for (int r = 0; r < d.c.h; ++r) {
+    const int y = d.c.sy + r;
+    const uint32_t* own = d.px + static_cast<size_t>(y) * w + d.c.sx;
+    uint32_t* dst = &screen[static_cast<size_t>(d.c.dy + r) * kScreenW + d.c.dx];
+    const uint32_t* values = nullptr;
+    if (u && u->ready[static_cast<size_t>(y)]) {
+      values = u->px.data() + static_cast<size_t>(y) * w + d.c.sx;
+    } else if (!d.keyed) {
+      row_under(own, dst, d.c.w, colour, a);
+      continue;
+    } else {
+      row_under(own, row, d.c.w, colour, a);
+      values = row;
+    }
+    if (d.keyed) row_keyed(own, values, dst, d.c.w, d.key);
+    else std::memcpy(dst, values, static_cast<size_t>(d.c.w) * sizeof(uint32_t));
+  }
+}
+
+// The deferred draws under the overlay. Once most of their copies are made, each draw
+// takes its copy's rows; until then (a level's first frames) drawing them as they are
+// and overlaying the screen afterwards is the cheaper way to the same pixels, the list
+// covering some pixels more than once.
+void draw_deferred_under(uint32_t colour, uint32_t a) {
+  deferred.active = false;
+  int allowance = kUnderOverlayPixelsPerFrame;
+  for (const DeferredDraw& d : deferred.draws) make_copy_rows(d, colour, a, allowance);
+  int64_t copied = 0, all = 0;
+  for (const DeferredDraw& d : deferred.draws) {
+    copied += copied_pixels(d, colour, a);
+    all += int64_t{d.c.w} * d.c.h;
+  }
+  if (2 * copied >= all) {
+    fill_pixels(screen.data(), screen.size(), mix_normal(colour, deferred.fill, a));
+    for (const DeferredDraw& d : deferred.draws) draw_under(d, colour, a);
+  } else {
+    fill_pixels(screen.data(), screen.size(), deferred.fill);
+    for (const DeferredDraw& d : deferred.draws) draw_now(d, d.px);
+    overlay_screen(colour, a);
+  }
+  deferred.draws.clear();
+}
+
+// True (and the colour) when every pixel of p has the same colour.
+bool one_colour(Picture& p, uint32_t& colour) {
+  p.pixels();
+  colour = p.colour;
+  return p.one_colour;
+}
+
+void blit(int n, int x, int y, bool keyed) {
+  if (frames_unseen) return;
+  PictureRef p = lookup(n);
+  Clip c;
+  if (!p || !clip(x, y, p->w, p->h, c)) return;
+  const DeferredDraw d{p.p, p->pixels(), keyed, keyed ? p->key.load() : 0, c};
+  if (deferred.active && drawing_thread()) deferred.draws.push_back(d);
+  else draw_now(d, d.px);
+}
 }  // namespace
 
-uint32_t* back_buffer() { return screen.data(); }
+bool frames_unseen = false;
+
+uint32_t* back_buffer() {
+  if (drawing_thread()) draw_deferred();
+  return screen.data();
+}
 
 const uint32_t* Picture::pixels() {
   if (!unpacked.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(unpack_mutex);
-    if (packed) {
-      int pw = 0, ph = 0;
-      // The file was checked at load; should it fail now after all, the picture is black.
-      if (!decode_png(*packed, pw, ph, px) || pw != w || ph != h)
-        px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-      packed.reset();
+    if (!unpacked.load(std::memory_order_relaxed)) {
+      if (packed) {
+        int pw = 0, ph = 0;
+        // The file was checked at load; should it fail now after all, the picture is black.
+        if (!decode_png(*packed, pw, ph, px) || pw != w || ph != h)
+          px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        packed.reset();
+      }
+      const size_t n = std::min(px.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+      colour = n > 0 ? px[0] : 0;
+      one_colour = n > 0 && std::all_of(px.begin(), px.begin() + n, [&](uint32_t v) { return v == colour; });
+      unpacked.store(true, std::memory_order_release);
     }
-    unpacked.store(true, std::memory_order_release);
   }
   return px.data();
 }
 
 PicturePtr find_picture(int n) {
   if (!valid_number(n)) return nullptr;
-  std::lock_guard<std::mutex> lock(picture_mutex);
-  return pictures[n];
+  std::lock_guard<std::mutex> lock(table_mutex);
+  return owners[n];
 }
 
 void store_picture(int n, PicturePtr p) {
   if (!valid_number(n)) return;
+  const bool drawer = drawing_thread();
+  if (drawer) draw_deferred();   // the list may point at the picture being replaced
   PicturePtr old;
   {
-    std::lock_guard<std::mutex> lock(picture_mutex);
-    old = std::move(pictures[n]);
-    pictures[n] = std::move(p);
+    std::lock_guard<std::mutex> lock(table_mutex);
+    old = std::exchange(owners[n], std::move(p));
+    slots[n].store(owners[n].get(), std::memory_order_release);
+    table_version.fetch_add(1, std::memory_order_relaxed);
+    if (old && !drawer) {
+      replaced.push_back(std::move(old));
+      have_replaced.store(true, std::memory_order_relaxed);
+    }
   }
-  // old is freed here, outside the lock
+  // a picture the drawing thread replaced is freed here, outside the lock
+}
+
+void free_replaced_pictures() {
+  if (!have_replaced.load(std::memory_order_relaxed) || !drawing_thread()) return;
+  draw_deferred();
+  std::vector<PicturePtr> old;
+  {
+    std::lock_guard<std::mutex> lock(table_mutex);
+    old.swap(replaced);
+    have_replaced.store(false, std::memory_order_relaxed);
+  }
 }
 
 void clear_pictures() {
+  if (drawing_thread()) draw_deferred();
   std::array<PicturePtr, kMaxPictures> old;
+  std::vector<PicturePtr> old_replaced;
   {
-    std::lock_guard<std::mutex> lock(picture_mutex);
-    old.swap(pictures);
+    std::lock_guard<std::mutex> lock(table_mutex);
+    old.swap(owners);
+    old_replaced.swap(replaced);
+    for (auto& slot : slots) slot.store(nullptr, std::memory_order_release);
+    table_version.fetch_add(1, std::memory_order_relaxed);
+    have_replaced.store(false, std::memory_order_relaxed);
   }
   blend = Blend::Normal;
 }
@@ -193,18 +535,91 @@ void clear_pictures() {
 using namespace plat;
 
 void fill_screen(Colour colour) {
-  std::fill(screen.begin(), screen.end(), colour_to_pixel(colour));
+  if (frames_unseen) return;
+  if (!drawing_thread()) {
+    fill_pixels(screen.data(), screen.size(), colour_to_pixel(colour));
+    return;
+  }
+  // Everything drawn so far is covered: the list starts again.
+  deferred.active = true;
+  deferred.fill = colour_to_pixel(colour);
+  deferred.draws.clear();
 }
+
+namespace {
+// The pictures a loader (a worker procedure) loaded, decoded by helper threads while it
+// goes on loading; finish_loading_sprites decodes what is left and waits for the helpers.
+class DecodeBatch {
+ public:
+  ~DecodeBatch() { finish(); }
+  void add(PicturePtr p) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(std::move(p));
+    }
+    ready_.notify_one();
+    if (!started_) start_helpers();
+  }
+  void finish(std::vector<PicturePtr> also = {}) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (PicturePtr& p : also) queue_.push_back(std::move(p));
+      closed_ = true;
+    }
+    ready_.notify_all();
+    while (PicturePtr p = next(false)) p->pixels();
+    for (std::thread& t : helpers_) t.join();
+    helpers_.clear();
+    started_ = false;
+    closed_ = false;
+  }
+
+ private:
+  static constexpr unsigned kMaxHelpers = 3;
+  void start_helpers() {
+    started_ = true;
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    try {
+      for (unsigned k = 0; k < std::min(cores - 1, kMaxHelpers); ++k)
+        helpers_.emplace_back([this] {
+          while (PicturePtr p = next(true)) p->pixels();
+        });
+    } catch (const std::system_error&) {
+      // fewer helpers, or none: finish decodes the rest
+    }
+  }
+  // The next picture to decode; nullptr when none is left (and, waiting, the batch is
+  // closed).
+  PicturePtr next(bool wait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (wait) ready_.wait(lock, [this] { return closed_ || !queue_.empty(); });
+    if (queue_.empty()) return nullptr;
+    PicturePtr p = std::move(queue_.front());
+    queue_.pop_front();
+    return p;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<PicturePtr> queue_;
+  bool closed_ = false;
+  bool started_ = false;   // the loading thread's own
+  std::vector<std::thread> helpers_;
+};
+thread_local DecodeBatch loaded_undecoded;
+}  // namespace
 
 int load_sprite_file(int n, const Text& path, int as_texture) {
   if (n < 0 || n >= kMaxPictures) return 0;
   auto bytes = std::make_shared<std::vector<uint8_t>>();
   auto pic = std::make_shared<Picture>();
   bool ok = read_whole_file(path, *bytes);
-  // On the main thread the pixels wait for their first use; a loader thread decodes
-  // them here, while the main thread shows its loading screen.
-  if (ok && on_main_thread()) {
-    ok = check_png(*bytes, pic->w, pic->h);
+  // In a run a file is checked here and decoded later: a loader's pictures together, on
+  // several threads, when it calls finish_loading_sprites; the start-up's when each is
+  // first needed (most are not drawn for a long time, or never). Outside a run (tests
+  // of the platform itself) it is decoded at once.
+  if (ok && mode != Mode::None) {
+    ok = probe_png(*bytes, pic->w, pic->h);
     if (ok) pic->packed = std::move(bytes);
   } else if (ok) {
     ok = decode_png(*bytes, pic->w, pic->h, pic->px);
@@ -216,44 +631,36 @@ int load_sprite_file(int n, const Text& path, int as_texture) {
   pic->texture = as_texture != 0;
   pic->alpha_w = pic->w;
   pic->alpha_h = pic->h;
+  if (pic->packed && in_worker_procedure()) loaded_undecoded.add(pic);
   store_picture(n, std::move(pic));
   return 1;
 }
 
+void finish_loading_sprites() {
+  if (!in_worker_procedure()) return;
+  // The alpha sprites the start-up loaded (the full-screen overlays among them) are drawn
+  // in every frame of a level: they are decoded with the level's pictures.
+  std::vector<PicturePtr> overlays;
+  {
+    std::lock_guard<std::mutex> lock(table_mutex);
+    for (const PicturePtr& p : owners)
+      if (p && p->alpha_sprite && !p->unpacked.load(std::memory_order_acquire)) overlays.push_back(p);
+  }
+  loaded_undecoded.finish(std::move(overlays));
+}
+
+int64_t sprite_table_version() { return table_version.load(std::memory_order_relaxed); }
+
 void set_sprite_key_color(int n, Colour key) {
-  if (PicturePtr p = find_picture(n)) p->key.store(colour_to_pixel(key));
+  if (PictureRef p = lookup(n)) p->key.store(colour_to_pixel(key));
 }
 
-void blit_sprite(int n, int x, int y) {
-  PicturePtr p = find_picture(n);
-  Clip c;
-  if (!p || !clip(x, y, p->w, p->h, c)) return;
-  const uint32_t* px = p->pixels();
-  for (int row = 0; row < c.h; ++row) {
-    const uint32_t* src = px + static_cast<size_t>(c.sy + row) * p->w + c.sx;
-    std::memcpy(&screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx], src,
-                static_cast<size_t>(c.w) * sizeof(uint32_t));
-  }
-}
+void blit_sprite(int n, int x, int y) { blit(n, x, y, false); }
 
-void blit_sprite_keyed(int n, int x, int y) {
-  PicturePtr p = find_picture(n);
-  Clip c;
-  if (!p || !clip(x, y, p->w, p->h, c)) return;
-  const uint32_t key = p->key.load();
-  const uint32_t* px = p->pixels();
-  for (int row = 0; row < c.h; ++row) {
-    const uint32_t* src = px + static_cast<size_t>(c.sy + row) * p->w + c.sx;
-    uint32_t* dst = &screen[static_cast<size_t>(c.dy + row) * kScreenW + c.dx];
-    for (int i = 0; i < c.w; ++i) {
-      uint32_t v = src[i];
-      if (v != key) dst[i] = v;
-    }
-  }
-}
+void blit_sprite_keyed(int n, int x, int y) { blit(n, x, y, true); }
 
 int sprites_overlap_pixels(int a, int ax, int ay, int b, int bx, int by) {
-  PicturePtr pa = find_picture(a), pb = find_picture(b);
+  PictureRef pa = lookup(a), pb = lookup(b);
   if (!pa || !pb) return 0;
   // Bounding rectangles first (64-bit: positions may be far off-screen).
   int64_t x0 = std::max<int64_t>(ax, bx), y0 = std::max<int64_t>(ay, by);
@@ -273,21 +680,21 @@ int sprites_overlap_pixels(int a, int ax, int ay, int b, int bx, int by) {
 }
 
 int sprite_pixel_width(int n) {
-  PicturePtr p = find_picture(n);
+  PictureRef p = lookup(n);
   return p ? p->w : 0;
 }
 
 int sprite_pixel_height(int n) {
-  PicturePtr p = find_picture(n);
+  PictureRef p = lookup(n);
   return p ? p->h : 0;
 }
 
 void release_sprite(int n) { store_picture(n, nullptr); }
 
-int sprite_loaded(int n) { return find_picture(n) ? 1 : 0; }
+int sprite_loaded(int n) { return lookup(n) ? 1 : 0; }
 
 int make_alpha_sprite(int n) {
-  PicturePtr p = find_picture(n);
+  PictureRef p = lookup(n);
   if (!p || !p->texture) return 0;
   p->alpha_w = p->w;
   p->alpha_h = p->h;
@@ -296,7 +703,7 @@ int make_alpha_sprite(int n) {
 }
 
 void resize_alpha_sprite(int n, int width, int height) {
-  PicturePtr p = find_picture(n);
+  PictureRef p = lookup(n);
   if (!p || !p->alpha_sprite) return;
   p->alpha_w = std::max(width, 0);
   p->alpha_h = std::max(height, 0);
@@ -311,16 +718,33 @@ void set_alpha_blend_factors(int source, int destination) {
 }
 
 void draw_sprite_alpha(int n, int x, int y, int opacity) {
-  PicturePtr p = find_picture(n);
+  if (frames_unseen) return;
+  PictureRef p = lookup(n);
   if (!p || !p->alpha_sprite) return;
   const uint32_t a = static_cast<uint32_t>(std::clamp(opacity, 0, 255));
   const int w = p->alpha_w.load(), h = p->alpha_h.load();
   Clip c;
   if (a == 0 || w <= 0 || h <= 0 || p->w <= 0 || p->h <= 0 || !clip(x, y, w, h, c)) return;
+  // A full-screen overlay of one colour with normal blending (the darkness, the fades)
+  // changes every pixel by one rule: folded into the deferred draws when they are
+  // waiting, else made over the screen in place.
+  uint32_t colour = 0;
+  const bool whole_screen = c.dx == 0 && c.dy == 0 && c.w == kScreenW && c.h == kScreenH;
+  const bool overlay = blend == Blend::Normal && whole_screen && drawing_thread() &&
+                       one_colour(*p.p, colour) && colour != p->key.load();
+  if (overlay && deferred.active) {
+    draw_deferred_under(colour, a);
+    return;
+  }
+  if (drawing_thread()) draw_deferred();
+  if (overlay) {
+    overlay_screen(colour, a);
+    return;
+  }
   const auto row = blend == Blend::Additive ? row_additive : row_normal;
   const uint32_t* px = p->pixels();
   if (w == p->w && h == p->h) {
-    const std::shared_ptr<const RowSpans> spans = row_spans(*p);
+    const std::shared_ptr<const RowSpans> spans = row_spans(*p.p);
     const uint32_t key = spans->key;
     for (int r = 0; r < c.h; ++r) {
       const auto [first, end] = spans->rows[static_cast<size_t>(c.sy + r)];

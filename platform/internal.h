@@ -36,6 +36,9 @@ struct WorkerStop {};
 
 bool on_main_thread();
 void set_main_thread();
+// True inside a procedure started by start_worker_thread (a level's loader), also when a
+// scripted run without real threads runs it on the main thread.
+bool in_worker_procedure();
 // Set by a worker thread's end_process; the main thread ends at its next present_frame.
 extern std::atomic<bool> end_requested;
 
@@ -46,17 +49,73 @@ inline uint32_t colour_to_pixel(Colour c) {
   return ((u & 0xFFu) << 16) | (u & 0xFF00u) | ((u >> 16) & 0xFFu);
 }
 uint32_t* back_buffer();
+// Rows of eight pixels at a time where the processor has AVX2 (the tests switch them off
+// to check the four-pixel ones too); the results are the same.
+extern bool wide_rows;
+// Set by the live driver while its window is minimised or hidden: the drawing
+// operations then draw nothing (every screen's frame begins with fill_screen, and
+// nothing of a frame drawn unseen is ever shown).
+extern bool frames_unseen;
 
 // ---- Pictures ------------------------------------------------------------------------
+// Memory for picture pixels (see pixel_memory.cpp); any thread.
+void* allocate_pixel_memory(size_t bytes);
+void free_pixel_memory(void* p, size_t bytes);
+
+// The allocators of pixel memory: a resize leaves new elements uninitialised (pixels are
+// written straight over their memory, so filling it with zeros first would only cost
+// time). Pictures come from allocate_pixel_memory; memory touched a little at a time
+// during play comes from the heap (a new huge page is no quick thing to touch either).
+template <class T, bool kPictureMemory>
+struct UninitialisedAllocator {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U, kPictureMemory>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U, kPictureMemory>&) noexcept {}
+  T* allocate(size_t n) {
+    return static_cast<T*>(kPictureMemory ? allocate_pixel_memory(n * sizeof(T))
+                                          : ::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if (kPictureMemory) free_pixel_memory(p, n * sizeof(T));
+    else ::operator delete(p);
+  }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const UninitialisedAllocator<U, kPictureMemory>&) const noexcept {
+    return true;
+  }
+};
+using Pixels = std::vector<uint32_t, UninitialisedAllocator<uint32_t, true>>;
+using HeapPixels = std::vector<uint32_t, UninitialisedAllocator<uint32_t, false>>;
+
 // Per row, the columns [first, end) that hold every non-key pixel of that row (first ==
 // end for a row of key pixels only), for one key colour.
 struct RowSpans {
   uint32_t key = 0;
   std::vector<std::pair<int, int>> rows;
 };
+// A picture as it looks under a full-screen overlay of one colour at one opacity, each
+// row made when a draw first needs it.
+struct UnderOverlay {
+  uint32_t colour = 0, opacity = 0;
+  HeapPixels px;                // w*h; row y is valid once ready[y] is set
+  std::vector<uint8_t> ready;
+};
 struct Picture {
   int w = 0, h = 0;
-  std::vector<uint32_t> px;   // w*h, 0x00RRGGBB, row by row; read through pixels()
+  Pixels px;   // w*h, 0x00RRGGBB, row by row; read through pixels()
   // A picture loaded on the main thread keeps its checked PNG file here and decodes it
   // into px on first use: start-up loads many more pictures than its first screens draw.
   // Only pixels() touches these (under unpack_mutex), so any thread may draw.
@@ -72,17 +131,29 @@ struct Picture {
   // Built by the first alpha draw after the key changes; guarded by spans_mutex.
   std::mutex spans_mutex;
   std::shared_ptr<const RowSpans> spans;
+  // Found with the pixels, read after pixels(): whether every pixel has one colour, which.
+  bool one_colour = false;
+  uint32_t colour = 0;
+  // Kept by the drawing code on the drawing thread only (see draw.cpp).
+  std::unique_ptr<UnderOverlay> under_overlay;
 };
 using PicturePtr = std::shared_ptr<Picture>;
 constexpr int kMaxPictures = 4096;
+// A counted reference to picture n (nullptr when none), for any thread.
 PicturePtr find_picture(int n);
 void store_picture(int n, PicturePtr p);
 void clear_pictures();
+// Frees pictures that other threads replaced while the drawing thread may still have
+// been drawing them. The main thread calls it at every present_frame.
+void free_replaced_pictures();
 
 // Decoded image: width, height and 0x00RRGGBB pixels. False on any fault.
 bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint32_t>& px);
-// The same decode and the same answer, keeping only the size (one row of memory).
-bool check_png(const std::vector<uint8_t>& bytes, int& w, int& h);
+bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, Pixels& px);
+// Checks a PNG file without decoding it: the signature, a sound header (its size into w
+// and h), every chunk whole with its checksum, image data and the end chunk. A file
+// that passes and still fails to decode is, when its pixels are first needed, black.
+bool probe_png(const std::vector<uint8_t>& bytes, int& w, int& h);
 bool encode_png(const std::string& path, int w, int h, const uint32_t* px);
 
 // ---- Text ---------------------------------------------------------------------------
@@ -111,9 +182,19 @@ struct Pcm {
 };
 // Decodes a whole Ogg Vorbis file image. False when it is no readable Ogg Vorbis stream;
 // a stream damaged further in keeps what decoded up to the damage.
-bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out);
-// Only checks that the bytes start a readable Ogg Vorbis stream.
-bool probe_ogg(const std::vector<uint8_t>& bytes);
+// With `growing`, every append to out.samples is made under that mutex, so that another
+// thread may read the samples decoded so far.
+bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out, std::mutex* growing = nullptr);
+// Only checks that the bytes start a readable Ogg Vorbis stream (and tells its rate and
+// channels).
+bool probe_ogg(const std::vector<uint8_t>& bytes, int* rate = nullptr, int* channels = nullptr);
+// Fills len bytes of out with the samples (as bytes) from pos on, pos moving with them:
+// from the beginning again after the last one when they are complete, silence for what
+// is not decoded yet.
+void read_looping(const std::vector<int16_t>& samples, bool complete, size_t& pos, uint8_t* out,
+                  size_t len);
+// Looped starts that played a sound before its decode was done (see start_sound).
+extern std::atomic<int> streams_started;
 // Linear amplitude factor for a volume percent.
 double volume_factor(int percent);
 void record_sound_op(const std::string& op);

@@ -3,9 +3,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "platform/internal.h"
 
@@ -24,6 +26,7 @@ constexpr int kMixChannels = 256;
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point last_frame{};
+Clock::time_point next_beat{};
 bool have_last_frame = false;
 
 // Key presses seen by the event pump since the last poll, so that a tap shorter than a
@@ -61,49 +64,76 @@ bool create_texture() {
   return texture != nullptr;
 }
 
-void pump_events() {
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_KEYDOWN:
-        if (int c = code_of(e.key.keysym.scancode)) pressed_since_poll[c] = true;
-        break;
-      case SDL_MOUSEMOTION:
-        motion_x += e.motion.xrel;
-        motion_y += e.motion.yrel;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) clicked_since_poll = true;
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        // The back buffer lives in our memory; only the streaming texture is rebuilt.
-        if (renderer) create_texture();
-        break;
-      case SDL_QUIT:
-        // Closed from outside (the window manager, or a termination signal): the one
-        // end path, as if the game had ended itself.
-        end_process();
-      default:
-        break;
-    }
+void handle_event(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      if (int c = code_of(e.key.keysym.scancode)) pressed_since_poll[c] = true;
+      break;
+    case SDL_MOUSEMOTION:
+      motion_x += e.motion.xrel;
+      motion_y += e.motion.yrel;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) clicked_since_poll = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The back buffer lives in our memory; only the streaming texture is rebuilt.
+      if (renderer) create_texture();
+      break;
+    case SDL_QUIT:
+      // Closed from outside (the window manager, or a termination signal): the one
+      // end path, as if the game had ended itself.
+      end_process();
+    default:
+      break;
   }
 }
 
-void wait_for_pacing() {
-  // At most frame_cap frames per second: more than 1/(cap + 1) s between frames
-  // (1/61 s for the cap of 60).
+void pump_events() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle_event(e);
+}
+
+// How long before its deadline a waiting frame wakes to watch the clock itself: a sleep
+// may end late (by a few tenths of a millisecond on a busy machine), a frame must not.
+constexpr auto kWakeEarly = std::chrono::microseconds(300);
+
+// Waits, without keeping a processor busy, until the clock has passed `deadline`:
+// waiting for events (handled as they come) while more than a couple of milliseconds
+// are left, then sleeping. A visible window wakes kWakeEarly before the deadline and
+// watches the clock the rest of the way; a minimised one, which nobody watches, does
+// not, and simply sleeps on.
+void wait_until_after(Clock::time_point deadline, bool visible) {
+  using std::chrono::milliseconds;
+  for (;;) {
+    const auto left = deadline - Clock::now();
+    if (left < milliseconds(2)) break;
+    SDL_Event e;
+    const auto wait = std::chrono::duration_cast<milliseconds>(left) - milliseconds(1);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(wait.count()))) handle_event(e);
+  }
+  std::this_thread::sleep_until(visible ? deadline - kWakeEarly : deadline);
+  while (Clock::now() <= deadline) std::this_thread::yield();
+}
+
+void wait_for_pacing(bool visible) {
+  // At most frame_cap frames per second: frames keep to a beat of 1/cap s, and more
+  // than 1/(cap + 1) s lies between any two (1/61 s for the cap of 60), so a frame that
+  // came late is followed by a shorter gap, not by a slower game. A frame more than a
+  // beat late starts the beat anew.
   if (frame_cap <= 0) return;
-  const auto min_gap = std::chrono::duration<double>(1.0 / (frame_cap + 1));
+  auto seconds = [](double s) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+  };
+  const auto beat = seconds(1.0 / frame_cap), min_gap = seconds(1.0 / (frame_cap + 1));
   if (have_last_frame) {
-    for (;;) {
-      auto gap = Clock::now() - last_frame;
-      if (gap > min_gap) break;
-      auto left = min_gap - gap;
-      if (left > std::chrono::milliseconds(2)) SDL_Delay(1);
-    }
+    next_beat += beat;
+    if (next_beat < Clock::now() - beat) next_beat = Clock::now();
+    wait_until_after(std::max(next_beat, last_frame + min_gap), visible);
   }
   last_frame = Clock::now();
+  if (!have_last_frame) next_beat = last_frame;
   have_last_frame = true;
 }
 }  // namespace
@@ -179,17 +209,21 @@ void live_present() {
   if (end_requested) end_process();
   pump_events();
   // A minimised or hidden window is not presented to (a swap in step with the vertical
-  // blank may then wait indefinitely); the game runs on, paced by the clock below.
+  // blank may then wait indefinitely); the game runs on, paced by the clock below, and
+  // draws nothing while nobody can see it. The frame in which it shows again was not
+  // drawn: it keeps the last picture one frame longer.
   const bool visible =
       window && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
-  if (renderer && texture && visible) {
+  const bool drawn = !frames_unseen;
+  frames_unseen = !visible;
+  if (renderer && texture && visible && drawn) {
     SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);   // in step with the vertical blank (vsync)
   }
-  wait_for_pacing();
+  wait_for_pacing(visible);
   if (end_requested) end_process();
 }
 

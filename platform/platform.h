@@ -56,6 +56,14 @@ void fill_screen(Colour colour);
 // it ready for alpha sprites. Key colour black. Replaces a picture already under n.
 // Answers 0 when the file is missing or damaged (the number then holds nothing).
 int load_sprite_file(int n, const Text& path, int as_texture);
+// Inside a worker procedure: returns once every picture it loaded so far is decoded
+// (decoding them on several threads), and with them the alpha sprites loaded at
+// start-up, so that nothing is left to decode when a level draws them. Elsewhere it
+// does nothing.
+void finish_loading_sprites();
+// A number that changes whenever a picture is loaded, replaced or released, so that
+// what is known of the pictures (their sizes) can be kept from frame to frame.
+int64_t sprite_table_version();
 void set_sprite_key_color(int n, Colour key);
 void blit_sprite(int n, int x, int y);         // opaque, clipped to the screen
 void blit_sprite_keyed(int n, int x, int y);   // key colour transparent, clipped

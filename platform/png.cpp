@@ -1,11 +1,13 @@
 // PNG decoding (libpng, read from memory) and the screenshot writer.
 #include <png.h>
+#include <zlib.h>
 
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/internal.h"
 
@@ -31,9 +33,8 @@ constexpr png_uint_32 kMaxSide = 16384;
 }  // namespace
 
 namespace {
-// Decodes into px_out, or, without px_out, runs every row through one row buffer.
-bool decode(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
-            std::vector<uint32_t>* px_out) {
+template <class PixelVector>
+bool decode(const std::vector<uint8_t>& bytes, int& w_out, int& h_out, PixelVector& px_out) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
   if (!png) return false;
@@ -45,12 +46,8 @@ bool decode(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
   MemoryReader reader{&bytes, 0};
   // Everything libpng may jump out of keeps its storage outside this frame's locals
   // that change after setjmp, so the jump leaves nothing undefined behind.
-  struct Buffers {
-    std::vector<png_bytep> rows;
-    std::vector<png_byte> row;
-  };
-  const auto buffers = std::make_unique<Buffers>();
-  auto& rows = buffers->rows;
+  const auto rows_holder = std::make_unique<std::vector<png_bytep>>();
+  auto& rows = *rows_holder;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
@@ -76,20 +73,14 @@ bool decode(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
   static_assert(std::endian::native == std::endian::little);
   png_set_bgr(png);
   png_set_filler(png, 0x00, PNG_FILLER_AFTER);
-  const int passes = png_set_interlace_handling(png);
+  png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "layout");
-  if (px_out) {
-    px_out->resize(static_cast<size_t>(w) * h);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y)
-      rows[y] = reinterpret_cast<png_bytep>(px_out->data() + static_cast<size_t>(y) * w);
-    png_read_image(png, rows.data());
-  } else {
-    buffers->row.resize(static_cast<size_t>(w) * 4);
-    for (int pass = 0; pass < passes; ++pass)
-      for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, buffers->row.data(), nullptr);
-  }
+  px_out.resize(static_cast<size_t>(w) * h);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y)
+    rows[y] = reinterpret_cast<png_bytep>(px_out.data() + static_cast<size_t>(y) * w);
+  png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
 
@@ -100,11 +91,67 @@ bool decode(const std::vector<uint8_t>& bytes, int& w_out, int& h_out,
 }  // namespace
 
 bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint32_t>& px) {
-  return decode(bytes, w, h, &px);
+  return decode(bytes, w, h, px);
 }
 
-bool check_png(const std::vector<uint8_t>& bytes, int& w, int& h) {
-  return decode(bytes, w, h, nullptr);
+bool decode_png(const std::vector<uint8_t>& bytes, int& w, int& h, Pixels& px) {
+  return decode(bytes, w, h, px);
+}
+
+namespace {
+uint32_t big_endian(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The bit depths each colour type allows, as bits of a mask (1, 2, 4, 8, 16).
+uint32_t depths_of(int colour_type) {
+  switch (colour_type) {
+    case 0: return 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16;   // grey
+    case 3: return 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8;              // palette
+    case 2: case 4: case 6: return 1u << 8 | 1u << 16;                 // RGB, grey + alpha, RGBA
+    default: return 0;
+  }
+}
+}  // namespace
+
+bool probe_png(const std::vector<uint8_t>& bytes, int& w, int& h) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
+  size_t at = 8;
+  bool header = false, palette = false, data = false;
+  int colour_type = -1;
+  for (;;) {
+    if (bytes.size() - at < 12) return false;   // cut off before IEND
+    const uint8_t* chunk = bytes.data() + at;
+    const uint32_t length = big_endian(chunk);
+    if (length > bytes.size() - at - 12) return false;
+    const uint32_t crc = static_cast<uint32_t>(::crc32(::crc32(0, nullptr, 0), chunk + 4, length + 4));
+    if (crc != big_endian(chunk + 8 + length)) return false;
+    const std::string type(reinterpret_cast<const char*>(chunk + 4), 4);
+    const uint8_t* body = chunk + 8;
+    if (!header) {
+      // IHDR first: size, a bit depth the colour type allows, the one compression and
+      // filter method, no or Adam7 interlacing.
+      if (type != "IHDR" || length != 13) return false;
+      const uint32_t pw = big_endian(body), ph = big_endian(body + 4);
+      colour_type = body[9];
+      if (pw == 0 || ph == 0 || pw > kMaxSide || ph > kMaxSide) return false;
+      if (body[8] > 16 || !(depths_of(colour_type) >> body[8] & 1)) return false;
+      if (body[10] != 0 || body[11] != 0 || body[12] > 1) return false;
+      w = static_cast<int>(pw);
+      h = static_cast<int>(ph);
+      header = true;
+    } else if (type == "PLTE") {
+      palette = length > 0 && length % 3 == 0 && length <= 768;
+      if (!palette) return false;
+    } else if (type == "IDAT") {
+      data = true;
+    } else if (type == "IEND") {
+      return data && (colour_type != 3 || palette);
+    } else if (!(type[0] & 0x20)) {
+      return false;   // a critical chunk we do not know
+    }
+    at += 12 + length;
+  }
 }
 
 bool encode_png(const std::string& path, int w, int h, const uint32_t* px) {

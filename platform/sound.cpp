@@ -6,6 +6,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstring>
 #include <future>
@@ -16,6 +17,7 @@
 namespace plat {
 
 std::vector<std::string> sound_log;
+std::atomic<int> streams_started{0};
 
 namespace {
 struct MemoryFile {
@@ -39,15 +41,23 @@ size_t mem_read(void* out, size_t size, size_t count, void* source) {
 const ov_callbacks kCallbacks = {mem_read, nullptr, nullptr, nullptr};
 
 // A live sound decodes on a thread of its own (several load at once); everything that
-// needs its samples waits for `decoded` first, which orders the decoder's writes before
-// the reads. The scripted driver never decodes.
+// needs its whole samples waits for `decoded` first, which orders the decoder's writes
+// before the reads. A looped start that comes while the decoder still runs plays the
+// samples as they come instead (see stream_effect); the decoder then appends under
+// `growing`. The scripted driver never decodes.
 struct Sound {
   Pcm pcm;                          // as decoded; the chunk's buffer when no conversion is needed
   std::unique_ptr<uint8_t[]> mixed; // converted to the mixer's format (when it differs)
   Mix_Chunk* chunk = nullptr;
   std::shared_future<void> decoded; // valid while (or after) the decoder runs
+  bool streamable = false;          // decoded samples are in the mixer's format already
+  std::mutex growing;               // pcm.samples and `complete` while decoding
+  bool complete = false;            // the decoder has appended its last samples
   void wait() const {
     if (decoded.valid()) decoded.wait();
+  }
+  bool decoding() const {
+    return decoded.valid() && decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
   ~Sound() {
     wait();                            // the decoder writes into this sound
@@ -129,12 +139,81 @@ uint64_t last_granule(const std::vector<uint8_t>& bytes) {
   }
 }
 
+// A looped sound started before its decode is done plays on its channel as an effect
+// over a looping carrier of silence: the effect writes the samples decoded so far, in
+// order, and from the beginning again after the last one once the decode is complete
+// (silence while the decoder is behind, which it only is in the first milliseconds).
+// The mixer applies the channel's volume after the effect, as for any sound. A sound's
+// channel is halted before the sound is freed, which ends its effect first.
+struct Stream {
+  Sound* sound;
+  size_t pos = 0;   // bytes of the samples played
+};
+
+void stream_effect(int, void* out, int len, void* arg) {
+  auto* stream = static_cast<Stream*>(arg);
+  Sound& s = *stream->sound;
+  std::lock_guard<std::mutex> lock(s.growing);
+  read_looping(s.pcm.samples, s.complete, stream->pos, static_cast<uint8_t*>(out),
+               static_cast<size_t>(len));
+}
+
+void stream_done(int, void* arg) { delete static_cast<Stream*>(arg); }
+
+// Starts sound n looping from its beginning as a stream; false when the mixer cannot.
+bool start_stream(int n, Sound& s) {
+  // A second of silence in the mixer's format, made once.
+  static const std::vector<uint8_t> silence = [] {
+    int rate = 0, channels = 0;
+    uint16_t format = 0;
+    live_audio_spec(rate, channels, format);
+    return std::vector<uint8_t>(static_cast<size_t>(std::max(rate, 1)) * std::max(channels, 1) *
+                                    (SDL_AUDIO_BITSIZE(format) / 8), 0);
+  }();
+  static Mix_Chunk* carrier = Mix_QuickLoad_RAW(const_cast<uint8_t*>(silence.data()),
+                                                static_cast<Uint32>(silence.size()));
+  if (!carrier || n < 0 || n >= kMaxSounds) return false;
+  live_sound_start(n, carrier, 1);   // ends what the channel played, and its effects
+  auto* stream = new Stream{&s};
+  if (Mix_RegisterEffect(n, stream_effect, stream_done, stream) == 0) {
+    delete stream;
+    live_sound_halt(n);
+    return false;
+  }
+  ++streams_started;
+  return true;
+}
+
 // The effective percent: above 100 counts as 100, 0 or below is silence.
 int clamp_percent(int percent) { return std::clamp(percent, 0, 100); }
 }  // namespace
 
-bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out) {
-  out = Pcm{};
+void read_looping(const std::vector<int16_t>& samples, bool complete, size_t& pos, uint8_t* out,
+                  size_t len) {
+  const size_t have = samples.size() * sizeof(int16_t);
+  const auto* src = reinterpret_cast<const uint8_t*>(samples.data());
+  while (len > 0) {
+    if (pos >= have) {
+      if (!complete || have == 0) break;
+      pos = 0;
+    }
+    const size_t n = std::min(len, have - pos);
+    std::memcpy(out, src + pos, n);
+    pos += n;
+    out += n;
+    len -= n;
+  }
+  std::memset(out, 0, len);
+}
+
+bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out, std::mutex* growing) {
+  // Every change of out.samples, the first ones included, under `growing`.
+  auto locked = [growing](auto&& change) {
+    std::unique_lock<std::mutex> lock;
+    if (growing) lock = std::unique_lock<std::mutex>(*growing);
+    change();
+  };
+  locked([&] { out = Pcm{}; });
   MemoryFile mf{&bytes, 0};
   OggVorbis_File vf;
   if (ov_open_callbacks(&mf, &vf, nullptr, 0, kCallbacks) != 0) return false;
@@ -150,7 +229,7 @@ bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out) {
   const uint64_t frames = last_granule(bytes);
   const uint64_t hint = std::min<uint64_t>(frames * static_cast<uint64_t>(out.channels),
                                            uint64_t{bytes.size()} * 64);
-  out.samples.reserve(static_cast<size_t>(hint));
+  locked([&] { out.samples.reserve(static_cast<size_t>(hint)); });
   char buf[65536];
   int section = 0;
   for (;;) {
@@ -160,13 +239,13 @@ bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out) {
     vorbis_info* now = ov_info(&vf, section);
     if (!now || now->channels != out.channels) break;   // chained streams: keep the first
     const int16_t* got = reinterpret_cast<const int16_t*>(buf);
-    out.samples.insert(out.samples.end(), got, got + n / 2);
+    locked([&] { out.samples.insert(out.samples.end(), got, got + n / 2); });
   }
   ov_clear(&vf);
   return true;
 }
 
-bool probe_ogg(const std::vector<uint8_t>& bytes) {
+bool probe_ogg(const std::vector<uint8_t>& bytes, int* rate, int* channels) {
   MemoryFile mf{&bytes, 0};
   OggVorbis_File vf;
   if (ov_test_callbacks(&mf, &vf, nullptr, 0, kCallbacks) != 0) return false;
@@ -175,6 +254,8 @@ bool probe_ogg(const std::vector<uint8_t>& bytes) {
     // The same test as decode_ogg's, which may then run later on another thread.
     vorbis_info* vi = ov_info(&vf, -1);
     ok = vi && vi->channels > 0 && vi->rate > 0;
+    if (ok && rate) *rate = static_cast<int>(vi->rate);
+    if (ok && channels) *channels = vi->channels;
   }
   ov_clear(&vf);
   return ok;
@@ -210,12 +291,22 @@ int load_sound_file(int n, const Text& path) {
   auto s = std::make_shared<Sound>();
   // probe_ogg accepts exactly the streams decode_ogg opens, so the answer is known
   // before the samples are.
-  bool ok = read_whole_file(path, *bytes) && probe_ogg(*bytes);
+  int rate = 0, channels = 0;
+  bool ok = read_whole_file(path, *bytes) && probe_ogg(*bytes, &rate, &channels);
   if (ok && mode == Mode::Live) {
+    int mix_rate = 0, mix_channels = 0;
+    uint16_t mix_format = 0;
+    live_audio_spec(mix_rate, mix_channels, mix_format);
+    s->streamable = rate == mix_rate && channels == mix_channels && mix_format == AUDIO_S16SYS;
     Sound* sound = s.get();   // the sound outlives the decoder: ~Sound waits for it
     auto decode = [sound, bytes] {
       // A stream that decodes to nothing, or a mixer that cannot take it, stays silent.
-      if (decode_ogg(*bytes, sound->pcm) && live_audio_open()) convert_for_mixer(*sound);
+      const bool decoded = decode_ogg(*bytes, sound->pcm, &sound->growing);
+      {
+        std::lock_guard<std::mutex> lock(sound->growing);
+        sound->complete = true;
+      }
+      if (decoded && live_audio_open()) convert_for_mixer(*sound);
     };
     try {
       s->decoded = std::async(std::launch::async, decode).share();
@@ -232,6 +323,8 @@ void start_sound(int n, int looped) {
   if (mode != Mode::Live) return;
   SoundPtr s = find_sound(n);
   if (!s) return;
+  // Music need not wait for the rest of its decode.
+  if (looped && s->streamable && s->decoding() && start_stream(n, *s)) return;
   s->wait();
   if (s->chunk) live_sound_start(n, s->chunk, looped);
 }

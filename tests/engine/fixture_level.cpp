@@ -1,6 +1,7 @@
 #include "fixture_level.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <random>
 
@@ -212,9 +213,12 @@ void run_fixture(PlayRun& run) {
   config.appdata_dir = folder->appdata_dir;
   config.real_threads = run.real_threads;
   config.trace_path = run.trace_path;
-  config.max_frames = run.frames + 2000;   // a loading screen that never ends stops here
+  // A loading screen that never ends stops here: after some frames when the loader runs
+  // before the first one, after some time when it runs beside an unpaced loading screen.
+  config.max_frames = run.real_threads ? -1 : run.frames + 2000;
+  const auto loading_until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   const std::string music = "start " + std::to_string(active_definition->music_sound) + " loop";
-  config.on_frame = [&run, &music](int64_t frame) {
+  config.on_frame = [&run, &music, loading_until](int64_t frame) {
     const auto& log = driver::scripted_sound_log();
     if (run.first_play_frame < 0) {
       for (const std::string& op : log)
@@ -222,7 +226,7 @@ void run_fixture(PlayRun& run) {
       if (run.first_play_frame < 0) {
         run.loading_frames_seen.push_back(loading_frame);
         if (run.on_loading_frame) run.on_loading_frame(frame);
-        return true;
+        return std::chrono::steady_clock::now() < loading_until;
       }
     } else {
       const int64_t finished = frame - run.first_play_frame - 1;

@@ -127,13 +127,21 @@ void alpha_entry() {
 }
 
 TEST(AlphaDrawing, MatchesAPlainPerPixelReference) {
-  driver::run_scripted({}, alpha_entry);
-  ASSERT_EQ(got.size(), expected.size());
-  size_t wrong = 0, first = 0;
-  for (size_t i = 0; i < got.size(); ++i)
-    if (got[i] != expected[i] && wrong++ == 0) first = i;
-  EXPECT_EQ(wrong, 0u) << "first at x " << first % 800 << " y " << first / 800 << ": got " << std::hex
-                       << got[first] << " expected " << expected[first];
+  // With the eight-pixel rows where the processor has them, and with the four-pixel ones.
+  const bool wide = plat::wide_rows;
+  for (bool use_wide : {wide, false}) {
+    plat::wide_rows = use_wide;
+    draws.clear();
+    driver::run_scripted({}, alpha_entry);
+    ASSERT_EQ(got.size(), expected.size());
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != expected[i] && wrong++ == 0) first = i;
+    EXPECT_EQ(wrong, 0u) << (use_wide ? "wide rows" : "narrow rows") << ": first at x " << first % 800
+                         << " y " << first / 800 << ": got " << std::hex << got[first] << " expected "
+                         << expected[first];
+  }
+  plat::wide_rows = wide;
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // process: the volume percent is a linear amplitude, and a halted sound goes quiet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 #include "helpers.h"
 #include "ogg_encode.h"
 #include "platform/driver.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -29,6 +31,19 @@ void play_entry() {
   if (halt_after_start) halt_sound(7);
   for (int f = 0; f < 30; ++f) present_frame();
   end_process();
+}
+
+// Runs entry in the live driver in a child process, the mixer's output written to
+// capture; the child must end with exit code 0.
+void play_in_child(void (*entry)(), const std::string& capture) {
+  EXPECT_EXIT(
+      {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        driver::run_live(entry);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Plays the sound in a child process and answers the peak of what the mixer wrote
@@ -69,19 +84,56 @@ TEST(LiveSound, VolumeIsALinearAmplitude) {
     volume_percent = c.percent;
     halt_after_start = c.halt;
     load_again = c.load_again;
-    EXPECT_EXIT(
-        {
-          setenv("SDL_VIDEODRIVER", "dummy", 1);
-          setenv("SDL_AUDIODRIVER", "disk", 1);
-          setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-          driver::run_live(play_entry);
-        },
-        ::testing::ExitedWithCode(0), "");
+    play_in_child(play_entry, capture);
     double peak = captured_peak(capture);
     ASSERT_GE(peak, 0.0) << c.percent;
     EXPECT_NEAR(peak, c.peak, 0.04) << "volume " << c.percent << (c.halt ? " halted" : "")
                                      << (c.load_again ? " loaded again" : "");
   }
+}
+
+// Music started at once after its load plays while the rest of it still decodes, and
+// what the mixer writes is the decoded sound from its start, sample for sample.
+void stream_entry() {
+  if (!init_graphics() || !init_audio() || !open_fullscreen(800, 600, 32, "sound")) std::_Exit(3);
+  if (!load_sound_file(7, sound_path)) std::_Exit(4);
+  start_sound(7, 1);
+  if (plat::streams_started == 0) std::_Exit(5);
+  for (int f = 0; f < 30; ++f) present_frame();
+  end_process();
+}
+
+TEST(LiveSound, MusicPlaysBeforeItsDecodeIsDone) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempDir dir;
+  const std::vector<uint8_t> file = test::encode_sine(44100, 2, 8.0, 440.0);
+  dir.write("music.ogg", file);
+  sound_path = dir.file("music.ogg");
+  const std::string capture = dir.file("capture.raw");
+  play_in_child(stream_entry, capture);
+  plat::Pcm pcm;
+  ASSERT_TRUE(plat::decode_ogg(file, pcm));
+  std::ifstream in(capture, std::ios::binary);
+  std::vector<int16_t> got;
+  for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) got.push_back(v);
+  // The mixer writes silence until the sound starts, and while the decoder is behind
+  // (under a heavily loaded machine); everything else it writes must be the decoded
+  // samples in order, none skipped or changed. A tenth of a second is compared from the
+  // sound's first sound.
+  const size_t compared = 8820;
+  auto audible = [](const std::vector<int16_t>& v) {
+    return static_cast<size_t>(std::find_if(v.begin(), v.end(), [](int16_t x) { return x != 0; }) - v.begin());
+  };
+  size_t k = audible(pcm.samples), j = audible(got);
+  ASSERT_LT(k + compared, pcm.samples.size());
+  const size_t first = k + compared;
+  for (; k < first && j < got.size(); ++j) {
+    if (got[j] == pcm.samples[k])
+      ++k;
+    else
+      ASSERT_EQ(got[j], 0) << "capture sample " << j << " is none of the decoded samples, nor silence";
+  }
+  EXPECT_EQ(k, first) << "the capture ends before a tenth of a second of the sound";
 }
 
 }  // namespace

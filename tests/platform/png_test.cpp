@@ -1,10 +1,13 @@
 // PNG decoding of the kinds of file a picture may be, made here with libpng.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <csetjmp>
 
 #include "helpers.h"
+#include "platform/driver.h"
 #include "platform/platform.h"
 
 namespace {
@@ -114,6 +117,10 @@ TEST(DecodePng, KindsOfImage) {
     ASSERT_TRUE(plat::decode_png(bytes, w, h, px)) << c.name;
     ASSERT_EQ(w, kW) << c.name;
     ASSERT_EQ(h, kH) << c.name;
+    int probed_w = 0, probed_h = 0;
+    EXPECT_TRUE(plat::probe_png(bytes, probed_w, probed_h)) << c.name;
+    EXPECT_EQ(probed_w, kW) << c.name;
+    EXPECT_EQ(probed_h, kH) << c.name;
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
         uint32_t g = grey_at(x, y);
@@ -144,38 +151,73 @@ TEST(DecodePng, LowBitDepthGreyExpands) {
   EXPECT_EQ(px, (std::vector<uint32_t>{0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0, 0, 0}));
 }
 
-TEST(DecodePng, DamagedFilesLoadNothing) {
+// A chunk of the given type and body, with its checksum, put right after the header.
+std::vector<uint8_t> with_chunk(const std::vector<uint8_t>& png, const std::string& type,
+                                const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> chunk;
+  auto put32 = [&](uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  put32(static_cast<uint32_t>(body.size()));
+  chunk.insert(chunk.end(), type.begin(), type.end());
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  put32(static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<unsigned>(body.size() + 4))));
+  std::vector<uint8_t> out = png;
+  out.insert(out.begin() + 33, chunk.begin(), chunk.end());   // after the signature and IHDR
+  return out;
+}
+
+struct DamagedCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<DamagedCase> damaged_files() {
   const std::vector<uint8_t> good = make_png(PNG_COLOR_TYPE_RGB, 8, false);
   std::vector<uint8_t> flipped = good;
   flipped[flipped.size() / 2] ^= 0xFF;   // breaks the image data's checksum
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> bytes;
-  };
-  const Case cases[] = {
+  return {
       {"empty", {}},
       {"signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
       {"truncated in the header", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
       {"truncated in the data", std::vector<uint8_t>(good.begin(), good.end() - 30)},
       {"damaged data", flipped},
       {"not a PNG", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}},
+      {"a critical chunk of no known kind", with_chunk(good, "ABCD", {1, 2, 3})},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(DecodePng, DamagedFilesLoadNothing) {
+  for (const DamagedCase& c : damaged_files()) {
     int w = 0, h = 0;
     std::vector<uint32_t> px;
     EXPECT_FALSE(plat::decode_png(c.bytes, w, h, px)) << c.name;
+    EXPECT_FALSE(plat::probe_png(c.bytes, w, h)) << c.name;
   }
 }
 
-TEST(LoadSpriteFile, MissingOrDamagedLeavesTheNumberEmpty) {
-  test::TempDir dir;
-  const std::vector<uint8_t> good = make_png(PNG_COLOR_TYPE_RGB, 8, false);
-  dir.write("good.png", good);
-  dir.write("bad.png", std::vector<uint8_t>(good.begin(), good.begin() + 40));
+TEST(ProbePng, PassesAnAncillaryChunkOfNoKnownKind) {
+  const std::vector<uint8_t> png = with_chunk(make_png(PNG_COLOR_TYPE_RGB, 8, false), "abCd", {7});
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  EXPECT_TRUE(plat::decode_png(png, w, h, px));
+  EXPECT_TRUE(plat::probe_png(png, w, h));
+  EXPECT_EQ(w, kW);
+}
+
+// Loads outside a run decode at once; loads on a run's main thread are checked and
+// decode when first drawn. Both answer alike.
+test::TempDir* load_dir = nullptr;
+void check_loads() {
+  test::TempDir& dir = *load_dir;
   ASSERT_EQ(load_sprite_file(120, dir.file("good.png"), 0), 1);
   EXPECT_EQ(sprite_loaded(120), 1);
   EXPECT_EQ(sprite_pixel_width(120), kW);
   EXPECT_EQ(sprite_pixel_height(120), kH);
+  fill_screen(0);
+  blit_sprite(120, 10, 20);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) EXPECT_EQ(plat::back_buffer()[(20 + y) * 800 + 10 + x], colour_at(x, y));
   // A failed load under a number in use frees the old picture.
   EXPECT_EQ(load_sprite_file(120, dir.file("bad.png"), 0), 0);
   EXPECT_EQ(sprite_loaded(120), 0);
@@ -183,7 +225,92 @@ TEST(LoadSpriteFile, MissingOrDamagedLeavesTheNumberEmpty) {
   EXPECT_EQ(load_sprite_file(121, dir.file("missing.png"), 1), 0);
   EXPECT_EQ(load_sprite_file(122, dir.str(), 0), 0);
   EXPECT_EQ(make_alpha_sprite(121), 0);
+  for (const DamagedCase& c : damaged_files()) {
+    dir.write("damaged.png", c.bytes);
+    EXPECT_EQ(load_sprite_file(123, dir.file("damaged.png"), 0), 0) << c.name;
+    EXPECT_EQ(sprite_loaded(123), 0) << c.name;
+  }
+}
+
+// Whole chunks with good checksums around image data that does not inflate: the check
+// at load passes it, and its pixels are black.
+std::vector<uint8_t> undecodable_png() {
+  const std::vector<uint8_t> good = make_png(PNG_COLOR_TYPE_RGB, 8, false);
+  std::vector<uint8_t> header(good.begin(), good.begin() + 33);
+  std::vector<uint8_t> end(good.end() - 12, good.end());   // IEND
+  std::vector<uint8_t> png = with_chunk(header, "IDAT", {0xDE, 0xAD, 0xBE, 0xEF, 0x00});
+  png.insert(png.end(), end.begin(), end.end());
+  return png;
+}
+
+void draw_undecodable() {
+  ASSERT_EQ(load_sprite_file(124, load_dir->file("undecodable.png"), 0), 1);
+  fill_screen(pack_rgb(255, 255, 255));
+  blit_sprite(124, 0, 0);
+  EXPECT_EQ(plat::back_buffer()[0], 0u);
+  EXPECT_EQ(plat::back_buffer()[(kH - 1) * 800 + kW - 1], 0u);
+  EXPECT_EQ(plat::back_buffer()[kW], 0xFFFFFFu);
+}
+
+TEST(LoadSpriteFile, DataThatPassesTheCheckButDoesNotDecodeIsBlack) {
+  test::TempDir dir;
+  load_dir = &dir;
+  dir.write("undecodable.png", undecodable_png());
+  // Decoded at once outside a run: no picture.
+  EXPECT_EQ(load_sprite_file(124, dir.file("undecodable.png"), 0), 0);
+  driver::run_scripted({}, draw_undecodable);
+}
+
+TEST(LoadSpriteFile, MissingOrDamagedLeavesTheNumberEmpty) {
+  test::TempDir dir;
+  load_dir = &dir;
+  const std::vector<uint8_t> good = make_png(PNG_COLOR_TYPE_RGB, 8, false);
+  dir.write("good.png", good);
+  dir.write("bad.png", std::vector<uint8_t>(good.begin(), good.begin() + 40));
+  check_loads();
   plat::clear_pictures();
+  driver::run_scripted({}, check_loads);
+}
+
+// A worker's pictures are decoded by finish_loading_sprites, on its own thread or run
+// inline by the scripted driver, or else when the worker ends (seen here inline, where
+// start_worker_thread returns after that); the start-up's wait.
+constexpr int kWorkerPictures = 12;
+bool finish_in_worker = true;
+void loading_worker(int) {
+  for (int k = 0; k < kWorkerPictures; ++k) load_sprite_file(200 + k, load_dir->file("good.png"), 0);
+  if (finish_in_worker) finish_loading_sprites();
+}
+std::atomic<bool> worker_done{false};
+void worker_then_check() {
+  worker_done = false;
+  load_sprite_file(300, load_dir->file("good.png"), 0);
+  start_worker_thread([](int argument) {
+    loading_worker(argument);
+    worker_done.store(true, std::memory_order_release);
+  }, 0);
+  while (!worker_done.load(std::memory_order_acquire)) present_frame();
+  for (int k = 0; k < kWorkerPictures; ++k) {
+    const plat::PicturePtr p = plat::find_picture(200 + k);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->unpacked.load()) << k;
+    EXPECT_EQ(p->pixels()[kW + 1], colour_at(1, 1)) << k;
+  }
+  EXPECT_FALSE(plat::find_picture(300)->unpacked.load());   // not a worker's: decoded when drawn
+}
+
+TEST(LoadSpriteFile, AWorkersPicturesAreDecodedWhenItFinishes) {
+  test::TempDir dir;
+  load_dir = &dir;
+  dir.write("good.png", make_png(PNG_COLOR_TYPE_RGB, 8, false));
+  for (bool real : {false, true})
+    for (bool finish : {true, false}) {
+      if (real && !finish) continue;
+      finish_in_worker = finish;
+      driver::ScriptedConfig config;
+      config.real_threads = real;
+      driver::run_scripted(config, worker_then_check);
+    }
 }
 
 }  // namespace

@@ -61,6 +61,38 @@ TEST(DecodeOgg, DamagedFiles) {
   plat::decode_ogg(scribbled, pcm);
 }
 
+// Reads of a stream in pieces of uneven sizes, as the mixer asks for them.
+TEST(ReadLooping, PlaysInOrderWaitsInSilenceAndLoopsOnceComplete) {
+  const std::vector<int16_t> all = {1, 2, 3, 4, 5};
+  auto read = [](const std::vector<int16_t>& samples, bool complete, size_t& pos, size_t count) {
+    std::vector<int16_t> out(count, -1);
+    plat::read_looping(samples, complete, pos, reinterpret_cast<uint8_t*>(out.data()), count * 2);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    size_t decoded;      // samples decoded so far
+    bool complete;
+    size_t pos, count;   // in samples
+    std::vector<int16_t> expected;
+    size_t pos_after;
+  };
+  const Case cases[] = {
+      {"all there, from the start", 5, true, 0, 3, {1, 2, 3}, 3},
+      {"over the end: from the start again", 5, true, 3, 5, {4, 5, 1, 2, 3}, 3},
+      {"more than twice the sound", 5, true, 4, 12, {5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1}, 1},
+      {"the decoder behind: silence, and the place is kept", 2, false, 1, 4, {2, 0, 0, 0}, 2},
+      {"nothing decoded yet", 0, false, 0, 2, {0, 0}, 0},
+      {"a sound decoded to nothing", 0, true, 0, 2, {0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int16_t> samples(all.begin(), all.begin() + c.decoded);
+    size_t pos = c.pos * 2;
+    EXPECT_EQ(read(samples, c.complete, pos, c.count), c.expected) << c.name;
+    EXPECT_EQ(pos, c.pos_after * 2) << c.name;
+  }
+}
+
 TEST(Volume, LinearAmplitudePercent) {
   const std::pair<int, double> cases[] = {{100, 1.0}, {40, 0.4}, {1, 0.01},  {0, 0.0},
                                           {-20, 0.0}, {150, 1.0}, {50, 0.5}};

@@ -20,6 +20,7 @@
 
 #include "engine/tension_music.h"
 #include "autopilot.h"
+#include "reference_shots.h"
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
 #include "levels/registry.h"
@@ -78,6 +79,26 @@ class Level1Run : public ::testing::Test {
 
   std::string saved() const {
     return read_text(appdata / "Quenlit" / "Morvask" / "Spielstand.mvk");
+  }
+  // Runs the loaded script, comparing the frames of its reference pictures on the way:
+  // every one of them, or under the sanitizers (whose runs stop early) those the run
+  // reaches.
+  driver::RunResult run_with_references(const std::string& script, bool (*watch)(int64_t)) {
+    scenario::ReferenceShots references(script);
+    EXPECT_FALSE(references.empty()) << "no reference pictures listed for " << script;
+    config.on_frame = [&](int64_t n) {
+      references.check(n);
+      return watch(n);
+    };
+    const driver::RunResult result = driver::run_scripted(config, start_game);
+    for (const std::string& failure : references.failures()) ADD_FAILURE() << failure;
+#if defined(__SANITIZE_ADDRESS__)
+    const int expected = references.listed_before(result.frames);
+#else
+    const int expected = references.size();
+#endif
+    EXPECT_EQ(references.compared(), expected) << "the run ended before its last reference";
+    return result;
   }
   void load_script(const std::string& name) {
     std::string error;
@@ -194,7 +215,8 @@ bool watch_whole_game(int64_t n) {
 }
 
 TEST_F(Level1Run, NewGameFromTheMenuThroughEveryLevelToTheCreditsAndQuit) {
-  load_script("new_game.script");
+  const std::string script = "new_game.script";
+  load_script(script);
   watch = Watch{};
   whole = WholeGame{};
 #if defined(__SANITIZE_ADDRESS__)
@@ -204,8 +226,7 @@ TEST_F(Level1Run, NewGameFromTheMenuThroughEveryLevelToTheCreditsAndQuit) {
 #endif
   const fs::path save = appdata / "Quenlit" / "Morvask" / "Spielstand.mvk";
   save_file = &save;
-  config.on_frame = watch_whole_game;
-  const driver::RunResult result = driver::run_scripted(config, start_game);
+  const driver::RunResult result = run_with_references(script, watch_whole_game);
   EXPECT_EQ(watch.deaths, 0);
   EXPECT_TRUE(watch.lift_used);
   // Each level's exit started the next one as a newly reached level: its start save
@@ -241,15 +262,15 @@ TEST_F(Level1Run, NewGameFromTheMenuThroughEveryLevelToTheCreditsAndQuit) {
 }
 
 TEST_F(Level1Run, DeathReloadsTheLastSaveAndGoesOn) {
-  load_script("death_reload.script");
+  const std::string script = "death_reload.script";
+  load_script(script);
   watch = Watch{};
 #if defined(__SANITIZE_ADDRESS__)
   // The level's way on after the reload is the whole game's; the sanitizer build, several
   // times slower, plays a little of it.
   watch.stop_after_reload = 600;
 #endif
-  config.on_frame = watch_frame;
-  driver::run_scripted(config, start_game);
+  run_with_references(script, watch_frame);
   EXPECT_EQ(watch.deaths, 1);
   ASSERT_TRUE(watch.reloaded);
   // Back where save lever 103 saved: standing at its stand, doors 8 and 9 open and
@@ -272,6 +293,15 @@ TEST_F(Level1Run, DeathReloadsTheLastSaveAndGoesOn) {
   if (watch.stop_after_reload < 0) {
     EXPECT_GE(watch.stop_level_start_frame, 0) << "level 2 never starts";
   }
+}
+
+// The pause overlay fading in and standing over the world, from a short run of its own.
+TEST_F(Level1Run, PauseOverlayOverTheFirstRoom) {
+  const std::string script = "references/pause.script";
+  load_script(script);
+  const int64_t last = scenario::ReferenceShots(script).last_frame();
+  config.max_frames = last + 1;
+  run_with_references(script, [](int64_t) { return true; });
 }
 
 }  // namespace

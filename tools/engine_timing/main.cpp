@@ -143,6 +143,9 @@ double time_level_1_start(const std::string& data_dir) {
   config.real_threads = true;
   Clock::time_point start{};
   double result = -1;
+  // The loading screen runs unpaced, so it is given time, not frames, to see the loader
+  // finish.
+  constexpr auto time_limit = std::chrono::seconds(60);
   config.on_frame = [&](int64_t frame) {
     if (frame == 0) start = Clock::now();
     for (const std::string& op : driver::scripted_sound_log())
@@ -150,7 +153,7 @@ double time_level_1_start(const std::string& data_dir) {
         result = micros(Clock::now() - start);
         return false;
       }
-    return frame < 5000;
+    return Clock::now() - start < time_limit;
   };
   continue_requested = 0;
   driver::run_scripted(config, [] { run_screens(level_start_screen(1)); });

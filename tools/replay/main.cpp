@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include <time.h>
+
 #include "levels/registry.h"
 #include "platform/driver.h"
 #include "shell/game.h"
@@ -14,7 +16,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: morvask-replay [--data DIR] [--appdata DIR] [--script FILE] [--frames N]\n"
                "                      [--seed S] [--trace FILE|-] [--fields a,b,c]\n"
-               "                      [--shot N:FILE.png]...\n");
+               "                      [--shot N:FILE.png]... [--frame-times FILE]\n");
 }
 
 bool parse_number(const std::string& s, long long& out) {
@@ -34,6 +36,7 @@ bool parse_unsigned(const std::string& s, unsigned long long& out) {
 
 int main(int argc, char** argv) {
   driver::ScriptedConfig config;
+  std::string frame_times_path;
   for (int i = 1; i < argc; ++i) {
     std::string opt = argv[i];
     if (opt == "--help" || opt == "-h") {
@@ -93,13 +96,45 @@ int main(int argc, char** argv) {
         return 2;
       }
       config.shots.emplace_back(n, value.substr(colon + 1));
+    } else if (opt == "--frame-times") {
+      frame_times_path = value;
     } else {
       std::fprintf(stderr, "morvask-replay: unknown option %s\n", opt.c_str());
       usage();
       return 2;
     }
   }
+  // Frame times: line N is "N work wall", the microseconds of the frame that
+  // present_frame call N began, up to call N + 1: the main thread's processor time (what
+  // the frame cost, whatever else the machine was doing) and the time on the clock.
+  FILE* frame_times = nullptr;
+  if (!frame_times_path.empty()) {
+    frame_times = frame_times_path == "-" ? stdout : std::fopen(frame_times_path.c_str(), "w");
+    if (!frame_times) {
+      std::fprintf(stderr, "morvask-replay: cannot write %s\n", frame_times_path.c_str());
+      return 2;
+    }
+    struct Stamp {
+      int64_t work = 0, wall = 0;
+    };
+    auto now = [] {
+      timespec cpu{}, clock{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+      clock_gettime(CLOCK_MONOTONIC, &clock);
+      return Stamp{cpu.tv_sec * 1000000LL + cpu.tv_nsec / 1000, clock.tv_sec * 1000000LL + clock.tv_nsec / 1000};
+    };
+    config.on_frame = [frame_times, now, last = Stamp{}](int64_t n) mutable {
+      const Stamp stamp = now();
+      if (n > 0)
+        std::fprintf(frame_times, "%lld %lld %lld\n", static_cast<long long>(n - 1),
+                     static_cast<long long>(stamp.work - last.work),
+                     static_cast<long long>(stamp.wall - last.wall));
+      last = stamp;
+      return true;
+    };
+  }
   install_levels();
   driver::RunResult result = driver::run_scripted(config, start_game);
+  if (frame_times && frame_times != stdout) std::fclose(frame_times);
   return result.exit_code;
 }

@@ -1,0 +1,251 @@
+// live-probe: a library preloaded into the live game (LD_PRELOAD) to measure it from the
+// outside, as a player's machine runs it: no change to the game, no option in it.
+//
+// It counts frames (one SDL_GetWindowFlags call per present_frame), feeds input from a
+// script in morvask-replay's format at those frames, and writes what it saw to the file
+// in LIVE_PROBE_OUT:
+//   renderer <name>                  the SDL renderer the game got
+//   first_frame <seconds>            clock time (CLOCK_REALTIME) of the first present
+//   cpu <from> <to> <percent> <s>    processor time of the whole process over those frames,
+//                                    in percent of one core, and the seconds they took
+//   thread <name> <percent>          the same for each of its threads
+//   peak_rss_kb <n>                  the most memory the process held, at its end
+// Settings (environment):
+//   LIVE_PROBE_SCRIPT  input script      LIVE_PROBE_CPU   from:to (frames)
+//   LIVE_PROBE_MINIMISE  frame from which the window reports itself minimised
+//   LIVE_PROBE_END     frame at which the window is closed (the game's one end path)
+// bench/measure-live runs it under Xvfb.
+#include <SDL2/SDL.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <unistd.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Event {
+  std::string what;   // down, up, mouse, press, release
+  std::string key;
+  int x = 0, y = 0;
+};
+
+struct Probe {
+  std::multimap<long, Event> script;
+  long frame = -1;
+  long cpu_from = -1, cpu_to = -1, minimise_at = -1, end_at = -1;
+  double cpu_start = 0, wall_start = 0;
+  std::map<long, std::pair<std::string, double>> threads_start;
+  bool first_seen = false;
+  Uint8 keys[SDL_NUM_SCANCODES] = {};
+  bool button = false;
+  int mouse_x = 0, mouse_y = 0;
+  FILE* out = nullptr;
+
+  Probe() {
+    const char* path = std::getenv("LIVE_PROBE_OUT");
+    out = path ? std::fopen(path, "w") : stderr;
+    if (!out) out = stderr;
+    if (const char* s = std::getenv("LIVE_PROBE_SCRIPT")) read_script(s);
+    if (const char* c = std::getenv("LIVE_PROBE_CPU")) std::sscanf(c, "%ld:%ld", &cpu_from, &cpu_to);
+    if (const char* m = std::getenv("LIVE_PROBE_MINIMISE")) minimise_at = std::atol(m);
+    if (const char* e = std::getenv("LIVE_PROBE_END")) end_at = std::atol(e);
+  }
+  // At the game's end (its end path leaves without running destructors).
+  void report_end() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::fprintf(out, "peak_rss_kb %ld\n", u.ru_maxrss);
+    std::fflush(out);
+  }
+
+  void read_script(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+      std::istringstream words(line);
+      long frame = 0;
+      Event e;
+      if (!(words >> frame >> e.what)) continue;
+      if (e.what == "down" || e.what == "up") words >> e.key;
+      if (e.what == "mouse") words >> e.x >> e.y;
+      script.emplace(frame, e);
+    }
+  }
+};
+
+Probe& probe() {
+  static Probe p;
+  return p;
+}
+
+double now(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+SDL_Scancode scancode(const std::string& key) {
+  static const std::map<std::string, SDL_Scancode> codes = {
+      {"Escape", SDL_SCANCODE_ESCAPE}, {"P", SDL_SCANCODE_P},         {"Return", SDL_SCANCODE_RETURN},
+      {"LCtrl", SDL_SCANCODE_LCTRL},   {"LShift", SDL_SCANCODE_LSHIFT}, {"Space", SDL_SCANCODE_SPACE},
+      {"Up", SDL_SCANCODE_UP},         {"Down", SDL_SCANCODE_DOWN},     {"Left", SDL_SCANCODE_LEFT},
+      {"Right", SDL_SCANCODE_RIGHT},
+  };
+  const auto it = codes.find(key);
+  return it == codes.end() ? SDL_SCANCODE_UNKNOWN : it->second;
+}
+
+void push(const Event& e) {
+  Probe& p = probe();
+  SDL_Event ev{};
+  if (e.what == "down" || e.what == "up") {
+    const SDL_Scancode sc = scancode(e.key);
+    const bool down = e.what == "down";
+    p.keys[sc] = down ? 1 : 0;
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.keysym.scancode = sc;
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  } else if (e.what == "mouse") {
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.xrel = e.x - p.mouse_x;
+    ev.motion.yrel = e.y - p.mouse_y;
+    p.mouse_x = e.x;
+    p.mouse_y = e.y;
+  } else {
+    p.button = e.what == "press";
+    ev.type = p.button ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.button = SDL_BUTTON_LEFT;
+  }
+  SDL_PushEvent(&ev);
+}
+
+// Processor seconds of every thread of the process, by thread id (with its name).
+std::map<long, std::pair<std::string, double>> thread_cpu() {
+  std::map<long, std::pair<std::string, double>> threads;
+  const long ticks = sysconf(_SC_CLK_TCK);
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/stat");
+      std::string stat((std::istreambuf_iterator<char>(in)), {});
+      const size_t open = stat.find('('), close = stat.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      std::istringstream rest(stat.substr(close + 2));
+      std::string field;
+      double user = 0, system = 0;
+      for (int k = 3; k <= 15 && rest >> field; ++k) {
+        if (k == 14) user = std::stod(field);
+        if (k == 15) system = std::stod(field);
+      }
+      threads[std::atol(entry->d_name)] = {stat.substr(open + 1, close - open - 1), (user + system) / ticks};
+    }
+    closedir(dir);
+  }
+  return threads;
+}
+
+double process_cpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+}
+
+template <class F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+// One call per present_frame: the frame counter.
+Uint32 SDL_GetWindowFlags(SDL_Window* window) {
+  static auto next = real<Uint32 (*)(SDL_Window*)>("SDL_GetWindowFlags");
+  Probe& p = probe();
+  ++p.frame;
+  const auto [first, last] = p.script.equal_range(p.frame);
+  for (auto it = first; it != last; ++it) push(it->second);
+  if (p.frame == p.cpu_from) {
+    p.cpu_start = process_cpu();
+    p.wall_start = now(CLOCK_MONOTONIC);
+    p.threads_start = thread_cpu();
+  }
+  if (p.frame == p.cpu_to && p.cpu_from >= 0) {
+    const double wall = now(CLOCK_MONOTONIC) - p.wall_start;
+    std::fprintf(p.out, "cpu %ld %ld %.1f %.2f\n", p.cpu_from, p.cpu_to,
+                 100.0 * (process_cpu() - p.cpu_start) / wall, wall);
+    for (const auto& [tid, thread] : thread_cpu()) {
+      const auto before = p.threads_start.find(tid);
+      const double used = thread.second - (before == p.threads_start.end() ? 0 : before->second.second);
+      if (used > 0) std::fprintf(p.out, "thread %s %.1f\n", thread.first.c_str(), 100.0 * used / wall);
+    }
+    std::fflush(p.out);
+  }
+  if (p.frame == p.end_at) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+  Uint32 flags = next(window);
+  if (p.minimise_at >= 0 && p.frame >= p.minimise_at) flags |= SDL_WINDOW_MINIMIZED;
+  return flags;
+}
+
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+  static auto next = real<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer");
+  SDL_Renderer* renderer = next(window, index, flags);
+  SDL_RendererInfo info{};
+  if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
+    std::fprintf(probe().out, "renderer %s\n", info.name);
+    std::fflush(probe().out);
+  }
+  return renderer;
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer) {
+  static auto next = real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
+  Probe& p = probe();
+  if (!p.first_seen) {
+    p.first_seen = true;
+    std::fprintf(p.out, "first_frame %.6f\n", now(CLOCK_REALTIME));
+    std::fflush(p.out);
+  }
+  next(renderer);
+}
+
+void SDL_Quit(void) {
+  static auto next = real<void (*)(void)>("SDL_Quit");
+  probe().report_end();
+  next();
+}
+
+// Keys held by the script count as held.
+const Uint8* SDL_GetKeyboardState(int* count) {
+  static auto next = real<const Uint8* (*)(int*)>("SDL_GetKeyboardState");
+  static Uint8 merged[SDL_NUM_SCANCODES];
+  const Uint8* state = next(count);
+  for (int k = 0; k < SDL_NUM_SCANCODES; ++k) merged[k] = (state && state[k]) || probe().keys[k];
+  return merged;
+}
+
+Uint32 SDL_GetMouseState(int* x, int* y) {
+  static auto next = real<Uint32 (*)(int*, int*)>("SDL_GetMouseState");
+  Uint32 buttons = next(x, y);
+  if (probe().button) buttons |= SDL_BUTTON_LMASK;
+  return buttons;
+}
+
+}  // extern "C"
