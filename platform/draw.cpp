@@ -321,6 +321,10 @@ struct Deferred {
   bool active = false;   // a fill_screen began the list
   uint32_t fill = 0;
   std::vector<DeferredDraw> draws;
+  int64_t lists = 0;     // lists begun so far
+  // The overlay the last list went under, and which list that was.
+  uint32_t under_colour = 0, under_opacity = 0;
+  int64_t under_list = -1;
 };
 Deferred deferred;
 
@@ -417,7 +421,14 @@ void draw_under(const DeferredDraw& d, uint32_t colour, uint32_t a) {
 // covering some pixels more than once.
 void draw_deferred_under(uint32_t colour, uint32_t a) {
   deferred.active = false;
-  int allowance = kUnderOverlayPixelsPerFrame;
+  // Copies are begun only from the second list in a row under the same overlay: the
+  // first (a level's first play frame) has enough to do already.
+  const bool again = deferred.under_list == deferred.lists - 1 &&
+                     deferred.under_colour == colour && deferred.under_opacity == a;
+  deferred.under_colour = colour;
+  deferred.under_opacity = a;
+  deferred.under_list = deferred.lists;
+  int allowance = again ? kUnderOverlayPixelsPerFrame : 0;
   for (const DeferredDraw& d : deferred.draws) make_copy_rows(d, colour, a, allowance);
   int64_t copied = 0, all = 0;
   for (const DeferredDraw& d : deferred.draws) {
@@ -543,6 +554,7 @@ void fill_screen(Colour colour) {
   // Everything drawn so far is covered: the list starts again.
   deferred.active = true;
   deferred.fill = colour_to_pixel(colour);
+  ++deferred.lists;
   deferred.draws.clear();
 }
 
