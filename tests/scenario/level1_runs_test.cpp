@@ -4,8 +4,8 @@
 //
 // The runs are kept as input scripts (new_game.script, death_reload.script). They were
 // recorded by the autopilot from the step files beside them (the new game plays the
-// four levels' steps one after the other); set MORVASK_RECORD_SCRIPTS to record them again into the
-// build folder after the game's movement changed.
+// four levels' steps one after the other); set MORVASK_RECORD_SCRIPTS to record them
+// again into the build folder after the game's movement changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,7 +176,8 @@ bool watch_frame(int64_t n) {
       player.scroll_x == 1500)
     watch.lift_used = true;
   // The run ends a few frames into the level start (the level may be played on after it).
-  if (watch.stop_level > 0 && watch.stop_level_start_frame < 0 && scenario::current_screen() == "level_start" &&
+  if (watch.stop_level > 0 && watch.stop_level_start_frame < 0 &&
+      scenario::current_screen() == "level_start" &&
       scenario::current_screen_level() == watch.stop_level)
     watch.stop_level_start_frame = n;
   if (watch.stop_after_reload >= 0 && watch.reloaded &&
