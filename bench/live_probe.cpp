@@ -14,6 +14,9 @@
 //   LIVE_PROBE_SCRIPT  input script      LIVE_PROBE_CPU   from:to (frames)
 //   LIVE_PROBE_MINIMISE  frame from which the window reports itself minimised
 //   LIVE_PROBE_END     frame at which the window is closed (the game's one end path)
+//   LIVE_PROBE_INTERVALS  file for one line a frame at the end: the frame and the clock
+//                      time since the frame before, in microseconds (a frame that waited
+//                      for something shows as a long one)
 // bench/measure-live runs it under Xvfb.
 #include <SDL2/SDL.h>
 #include <dirent.h>
@@ -22,6 +25,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +55,9 @@ struct Probe {
   bool button = false;
   int mouse_x = 0, mouse_y = 0;
   FILE* out = nullptr;
+  std::string intervals_path;
+  std::vector<std::pair<long, long>> intervals;   // frame, microseconds
+  double last_frame_at = 0;
 
   Probe() {
     const char* path = std::getenv("LIVE_PROBE_OUT");
@@ -60,6 +67,10 @@ struct Probe {
     if (const char* c = std::getenv("LIVE_PROBE_CPU")) std::sscanf(c, "%ld:%ld", &cpu_from, &cpu_to);
     if (const char* m = std::getenv("LIVE_PROBE_MINIMISE")) minimise_at = std::atol(m);
     if (const char* e = std::getenv("LIVE_PROBE_END")) end_at = std::atol(e);
+    if (const char* i = std::getenv("LIVE_PROBE_INTERVALS")) {
+      intervals_path = i;
+      intervals.reserve(1 << 20);
+    }
   }
   // At the game's end (its end path leaves without running destructors).
   void report_end() {
@@ -67,6 +78,11 @@ struct Probe {
     getrusage(RUSAGE_SELF, &u);
     std::fprintf(out, "peak_rss_kb %ld\n", u.ru_maxrss);
     std::fflush(out);
+    if (intervals_path.empty()) return;
+    if (FILE* f = std::fopen(intervals_path.c_str(), "w")) {
+      for (const auto& [frame, us] : intervals) std::fprintf(f, "%ld %ld\n", frame, us);
+      std::fclose(f);
+    }
   }
 
   void read_script(const char* path) {
@@ -176,6 +192,11 @@ Uint32 SDL_GetWindowFlags(SDL_Window* window) {
   static auto next = real<Uint32 (*)(SDL_Window*)>("SDL_GetWindowFlags");
   Probe& p = probe();
   ++p.frame;
+  if (!p.intervals_path.empty()) {
+    const double t = now(CLOCK_MONOTONIC);
+    if (p.frame > 0) p.intervals.emplace_back(p.frame, std::lround((t - p.last_frame_at) * 1e6));
+    p.last_frame_at = t;
+  }
   const auto [first, last] = p.script.equal_range(p.frame);
   for (auto it = first; it != last; ++it) push(it->second);
   if (p.frame == p.cpu_from) {

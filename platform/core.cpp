@@ -132,6 +132,7 @@ void end_process() {
     throw WorkerStop{};
   }
   if (mode == Mode::Scripted) throw RunEnded{true};
+  wait_for_background_writes();   // a save handed over in the last frame still lands
   if (mode == Mode::Live) live_release_all();
   close_all_files();
   std::fflush(nullptr);

@@ -1,4 +1,4 @@
-// Numbered file slots, paths and the environment.
+// Numbered file slots, paths, the environment and the writer thread.
 //
 // Files are opened without blocking and kept only when they are regular files, so a
 // FIFO or a device where the game expects a file is a file that cannot be opened.
@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 
@@ -171,6 +173,70 @@ Text read_line(int slot) {
   return line;
 }
 
+// The writer thread: started with the first job and kept for the rest of the process,
+// waiting for the next one. Jobs run one at a time, in the order they came.
+class BackgroundWriter {
+ public:
+  void hand_over(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (started_ || start_locked()) {
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+        return;
+      }
+    }
+    run_guarded(job);   // no thread: no earlier job can be pending either
+  }
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
+  }
+
+ private:
+  bool start_locked() {
+    try {
+      std::thread(&BackgroundWriter::serve, this).detach();
+      started_ = true;
+    } catch (const std::system_error&) {
+    }
+    return started_;
+  }
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return !jobs_.empty(); });
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      running_ = true;
+      lock.unlock();
+      run_guarded(job);
+      lock.lock();
+      running_ = false;
+      if (jobs_.empty()) idle_.notify_all();
+    }
+  }
+  // A job's failure is its own: nothing it throws may stop the jobs after it.
+  static void run_guarded(const std::function<void()>& job) {
+    try {
+      job();
+    } catch (...) {
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::function<void()>> jobs_;
+  bool running_ = false;
+  bool started_ = false;
+};
+
+// Never destroyed: the thread may still wait on it while the process ends.
+BackgroundWriter& background_writer() {
+  static BackgroundWriter* writer = new BackgroundWriter;
+  return *writer;
+}
+
 std::string strip_trailing_slashes(std::string p) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
@@ -321,6 +387,18 @@ int rename_file(const Text& from, const Text& to) {
   sync_folder(folder_of(host_to));
   return 1;
 }
+
+void write_in_background(std::function<void()> job) {
+  if (!job) return;
+  if (mode == Mode::Scripted) {
+    wait_for_background_writes();
+    job();
+    return;
+  }
+  background_writer().hand_over(std::move(job));
+}
+
+void wait_for_background_writes() { background_writer().wait(); }
 
 std::vector<Text> folder_entries(const Text& folder) {
   std::vector<Text> names;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,14 @@ int remove_file(const Text& path);      // 0 on failure
 // name survives a crash. 0 when the rename fails (a failed folder sync is not reported:
 // the rename has happened).
 int rename_file(const Text& from, const Text& to);
+// Runs job after every job handed over before it. In the live game (and outside a run)
+// it runs on the platform's writer thread, so that a frame that writes a file does not
+// wait for the disk; in a scripted run it runs at once, before this returns. A job that
+// cannot get a thread runs at once too.
+void write_in_background(std::function<void()> job);
+// Returns once every job handed to write_in_background has finished. end_process waits
+// for them as well.
+void wait_for_background_writes();
 // The names of a folder's entries ("." and ".." left out), in no fixed order; empty
 // when the folder cannot be read.
 std::vector<Text> folder_entries(const Text& folder);

@@ -39,8 +39,10 @@ Text field_text(int32_t value) {
   return pad_left_to(format_decimal(static_cast<uint32_t>(value)), field_width, "0");
 }
 
-// Opens the save file and reads its first line; false when it cannot be opened.
+// Opens the save file and reads its first line; false when it cannot be opened. A save
+// still being written is waited for, so a reload right after a save reads that save.
 bool read_first_line(Text& line) {
+  wait_for_background_writes();
   if (!open_for_reading(save_file_slot, save_file_path())) return false;
   line = read_text_line(save_file_slot);
   close_file_slot(save_file_slot);
@@ -66,7 +68,10 @@ int32_t slice_value(const Text& slice) {
 
 Text save_file_path() { return save_folder() + "Spielstand.mvk"; }
 
-bool save_file_exists() { return query_file_size(save_file_path()) != -1; }
+bool save_file_exists() {
+  wait_for_background_writes();
+  return query_file_size(save_file_path()) != -1;
+}
 
 int32_t save_field_value(const Text& line, int k) {
   if (k < 1) return 0;
@@ -74,6 +79,7 @@ int32_t save_field_value(const Text& line, int k) {
 }
 
 void validate_save_file() {
+  wait_for_background_writes();   // a temporary file being written is not a left-over
   remove_left_over_temporaries();
   Text line;
   if (!read_first_line(line)) return;
@@ -90,13 +96,17 @@ void write_save_file(int32_t level, SaveFields fields) {
   for (int32_t* field : fields) line += field_text(*field);
 
   // The save file is only ever replaced whole, by a line that has reached the disk: a
-  // full disk, a failing write or a kill leaves the previous save as it was.
-  const Text temporary = create_unique_for_writing(
-      save_file_slot, save_folder() + temporary_prefix + temporary_mark + temporary_suffix);
-  if (temporary.empty()) return;
-  const int written = write_text(save_file_slot, line);
-  const int finished = finish_writing(save_file_slot);
-  if (!written || !finished || !rename_file(temporary, save_file_path())) remove_file(temporary);
+  // full disk, a failing write or a kill leaves the previous save as it was. Waiting for
+  // the disk is the writer thread's: the frame that saves goes on at once.
+  write_in_background([line = std::move(line)] {
+    const Text temporary = create_unique_for_writing(
+        save_file_slot, save_folder() + temporary_prefix + temporary_mark + temporary_suffix);
+    if (temporary.empty()) return;
+    const int written = write_text(save_file_slot, line);
+    const int finished = finish_writing(save_file_slot);
+    if (!written || !finished || !rename_file(temporary, save_file_path()))
+      remove_file(temporary);
+  });
 }
 
 void read_save_file(int32_t level, SaveFields fields) {

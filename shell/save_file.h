@@ -17,7 +17,9 @@
 //   write_save_file(1, level_1_save_fields);   // start save, save lever
 //   read_save_file(1, level_1_save_fields);    // continue, reload after a death
 //
-// Only the main thread touches the save file. Nothing here reports a failure to the
+// Only the main thread calls these. A write is finished on the platform's writer thread
+// (the frame that saves does not wait for the disk), and every read, the existence check
+// included, first waits for the writes before it. Nothing here reports a failure to the
 // player.
 #pragma once
 
@@ -48,8 +50,9 @@ void validate_save_file();
 // temporary file of its own in the same folder, is synced to the disk and only then
 // renamed over the save file, so the save is always either the previous one or the new
 // one, whole: a full disk, a failed write or a kill leaves the previous save as it was
-// (and the temporary file is removed, at once or at the next start). Failures are
-// ignored.
+// (and the temporary file is removed, at once or at the next start). The values are
+// taken at the call; the file is written in the background (at once in a scripted run).
+// Failures are ignored.
 void write_save_file(int32_t level, SaveFields fields);
 
 // Reads the saved values into fields. A file that cannot be opened changes nothing. A

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -312,3 +317,64 @@ TEST(ScriptedFiles, DataFolderAndAppdata) {
 }
 
 }  // namespace
+
+// ---- The writer thread -----------------------------------------------------------------
+
+namespace background {
+std::mutex mutex;
+std::condition_variable changed;
+bool released = false;
+std::vector<int> order;
+std::vector<std::thread::id> threads;
+
+void reset() {
+  std::lock_guard<std::mutex> lock(mutex);
+  released = false;
+  order.clear();
+  threads.clear();
+}
+std::function<void()> job(int k, bool hold = false) {
+  return [k, hold] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (hold) changed.wait(lock, [] { return released; });
+    order.push_back(k);
+    threads.push_back(std::this_thread::get_id());
+  };
+}
+std::vector<int> finished() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return order;
+}
+}  // namespace background
+
+TEST(BackgroundWrites, RunInOrderOffTheCallerAndAreWaitedFor) {
+  background::reset();
+  write_in_background(background::job(1, /*hold=*/true));
+  write_in_background([] { throw std::runtime_error("a failing write"); });
+  for (int k = 2; k <= 5; ++k) write_in_background(background::job(k));
+  // The caller went on while the first job still waits.
+  EXPECT_TRUE(background::finished().empty());
+  {
+    std::lock_guard<std::mutex> lock(background::mutex);
+    background::released = true;
+  }
+  background::changed.notify_all();
+  wait_for_background_writes();
+  EXPECT_EQ(background::finished(), (std::vector<int>{1, 2, 3, 4, 5}));
+  for (std::thread::id id : background::threads) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+bool done_on_return = false;
+void scripted_background_entry() {
+  write_in_background(background::job(7));
+  done_on_return = background::finished() == std::vector<int>{7};
+}
+
+TEST(BackgroundWrites, AScriptedRunWritesAtOnceOnTheGamesThread) {
+  background::reset();
+  driver::ScriptedConfig config;
+  driver::run_scripted(config, scripted_background_entry);
+  EXPECT_TRUE(done_on_return);
+  ASSERT_EQ(background::threads.size(), 1u);
+  EXPECT_EQ(background::threads[0], std::this_thread::get_id());
+}

@@ -434,3 +434,29 @@ TEST(SaveFieldValue, ReadsEachFieldByTheFieldRule) {
 }
 
 }  // namespace
+
+// Outside a scripted run the write is finished on the writer thread: every read after it,
+// whatever its kind, sees the new save, and so does the next process.
+TEST_F(SaveFileTest, AReadRightAfterABackgroundWriteSeesThatSave) {
+  const char* old = std::getenv("APPDATA");
+  const std::string kept = old ? old : "";
+  setenv("APPDATA", appdata.path().c_str(), 1);
+  for (int32_t k = 1; k <= 12; ++k) {
+    int32_t value = k;
+    int32_t* const fields[] = {&value};
+    const int32_t level = 1 + k % 4;
+    if (k % 3 == 2) fs::remove(file());   // the existence check has to wait for the write
+    write_save_file(level, fields);
+    value = 0;
+    switch (k % 3) {
+      case 0: EXPECT_EQ(saved_level(), level) << k; break;
+      case 1: read_save_file(level, fields); EXPECT_EQ(value, k); break;
+      case 2: EXPECT_TRUE(save_file_exists()) << k; break;
+    }
+  }
+  wait_for_background_writes();
+  EXPECT_EQ(read_bytes(file()), line_for(1, {12}));
+  EXPECT_TRUE(other_entries().empty());
+  if (old) setenv("APPDATA", kept.c_str(), 1);
+  else unsetenv("APPDATA");
+}
