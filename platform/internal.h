@@ -182,18 +182,32 @@ struct Pcm {
 };
 // Decodes a whole Ogg Vorbis file image. False when it is no readable Ogg Vorbis stream;
 // a stream damaged further in keeps what decoded up to the damage.
-// With `growing`, every append to out.samples is made under that mutex, so that another
-// thread may read the samples decoded so far.
-bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out, std::mutex* growing = nullptr);
+bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out);
 // Only checks that the bytes start a readable Ogg Vorbis stream (and tells its rate and
-// channels).
-bool probe_ogg(const std::vector<uint8_t>& bytes, int* rate = nullptr, int* channels = nullptr);
-// Fills len bytes of out with the samples (as bytes) from pos on, pos moving with them:
-// from the beginning again after the last one when they are complete, silence for what
-// is not decoded yet.
-void read_looping(const std::vector<int16_t>& samples, bool complete, size_t& pos, uint8_t* out,
-                  size_t len);
-// Looped starts that played a sound before its decode was done (see start_sound).
+// channels, and the sample frames it says it holds: 0 when it says nothing).
+bool probe_ogg(const std::vector<uint8_t>& bytes, int* rate = nullptr, int* channels = nullptr,
+               uint64_t* frames = nullptr);
+// An Ogg Vorbis file image played as it decodes, for the long sounds (music), which are
+// kept compressed: its samples are exactly decode_ogg's, in order (16-bit, interleaved,
+// in the machine's byte order), followed by the first ones again when it loops, or by
+// silence when it does not.
+class OggStream {
+ public:
+  OggStream(std::shared_ptr<const std::vector<uint8_t>> bytes, bool looped);
+  ~OggStream();
+  OggStream(const OggStream&) = delete;
+  OggStream& operator=(const OggStream&) = delete;
+  // Fills len bytes of out with the next samples.
+  void read(uint8_t* out, size_t len);
+
+ private:
+  struct Decoder;
+  bool open();
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
+  bool looped_;
+  std::unique_ptr<Decoder> decoder_;   // null after the end of a sound that does not loop
+};
+// Sounds played by an OggStream since the process began (see load_sound_file).
 extern std::atomic<int> streams_started;
 // Linear amplitude factor for a volume percent.
 double volume_factor(int percent);
@@ -232,7 +246,8 @@ void live_release_all();
 void live_poll_keyboard(bool* keys);
 void live_poll_mouse(int& x, int& y, bool& button);
 // Sound playback (channel per number).
-void live_sound_start(int n, Mix_Chunk* chunk, int looped);
+// Plays chunk on channel n, loops more times after the first (-1: until halted).
+void live_sound_start(int n, Mix_Chunk* chunk, int loops);
 void live_sound_halt(int n);
 void live_sound_volume(int n, int percent);
 void live_sound_release_channel(int n);

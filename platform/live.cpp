@@ -252,9 +252,9 @@ void live_poll_mouse(int& x, int& y, bool& button) {
   clicked_since_poll = false;
 }
 
-void live_sound_start(int n, Mix_Chunk* chunk, int looped) {
+void live_sound_start(int n, Mix_Chunk* chunk, int loops) {
   if (!mixer_open || n < 0 || n >= kMixChannels) return;
-  Mix_PlayChannel(n, chunk, looped ? -1 : 0);
+  Mix_PlayChannel(n, chunk, loops);
 }
 
 void live_sound_halt(int n) {

@@ -40,24 +40,27 @@ size_t mem_read(void* out, size_t size, size_t count, void* source) {
 // Read as a stream (no seeking): a file cut short still plays up to the cut.
 const ov_callbacks kCallbacks = {mem_read, nullptr, nullptr, nullptr};
 
-// A live sound decodes on a thread of its own (several load at once); everything that
-// needs its whole samples waits for `decoded` first, which orders the decoder's writes
-// before the reads. A looped start that comes while the decoder still runs plays the
-// samples as they come instead (see stream_effect); the decoder then appends under
-// `growing`. The scripted driver never decodes.
+// Samples in the machine's byte order, as the mixer takes them.
+constexpr int kHostBigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+
+// Sounds this long or longer are kept compressed and decoded as they play (the music);
+// shorter ones (the effects) are decoded whole at load.
+constexpr int kStreamedFromSeconds = 5;
+
+// A live sound that is decoded whole decodes on a thread of its own (several load at
+// once); everything that needs its samples waits for `decoded` first, which orders the
+// decoder's writes before the reads. A long sound is not decoded at load at all: each
+// start plays it through an OggStream (see start_stream). The scripted driver never
+// decodes.
 struct Sound {
   Pcm pcm;                          // as decoded; the chunk's buffer when no conversion is needed
   std::unique_ptr<uint8_t[]> mixed; // converted to the mixer's format (when it differs)
   Mix_Chunk* chunk = nullptr;
   std::shared_future<void> decoded; // valid while (or after) the decoder runs
-  bool streamable = false;          // decoded samples are in the mixer's format already
-  std::mutex growing;               // pcm.samples and `complete` while decoding
-  bool complete = false;            // the decoder has appended its last samples
+  std::shared_ptr<const std::vector<uint8_t>> streamed;   // the file image of a long sound
+  int streamed_seconds = 0;         // its length, rounded up
   void wait() const {
     if (decoded.valid()) decoded.wait();
-  }
-  bool decoding() const {
-    return decoded.valid() && decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
   ~Sound() {
     wait();                            // the decoder writes into this sound
@@ -139,29 +142,20 @@ uint64_t last_granule(const std::vector<uint8_t>& bytes) {
   }
 }
 
-// A looped sound started before its decode is done plays on its channel as an effect
-// over a looping carrier of silence: the effect writes the samples decoded so far, in
-// order, and from the beginning again after the last one once the decode is complete
-// (silence while the decoder is behind, which it only is in the first milliseconds).
-// The mixer applies the channel's volume after the effect, as for any sound. A sound's
-// channel is halted before the sound is freed, which ends its effect first.
-struct Stream {
-  Sound* sound;
-  size_t pos = 0;   // bytes of the samples played
-};
-
+// A long sound plays on its channel as an effect over a carrier of silence: the effect
+// writes the stream's samples over the carrier's. The mixer applies the channel's volume
+// after the effect, as for any sound. A carrier that does not loop lasts the sound's
+// length, rounded up to whole seconds, and then ends like any sound. Halting the channel,
+// or starting it anew, ends the effect and frees its stream; a sound's channel is halted
+// before the sound is freed.
 void stream_effect(int, void* out, int len, void* arg) {
-  auto* stream = static_cast<Stream*>(arg);
-  Sound& s = *stream->sound;
-  std::lock_guard<std::mutex> lock(s.growing);
-  read_looping(s.pcm.samples, s.complete, stream->pos, static_cast<uint8_t*>(out),
-               static_cast<size_t>(len));
+  static_cast<OggStream*>(arg)->read(static_cast<uint8_t*>(out), static_cast<size_t>(len));
 }
 
-void stream_done(int, void* arg) { delete static_cast<Stream*>(arg); }
+void stream_done(int, void* arg) { delete static_cast<OggStream*>(arg); }
 
-// Starts sound n looping from its beginning as a stream; false when the mixer cannot.
-bool start_stream(int n, Sound& s) {
+// Starts long sound n from its beginning; false when the mixer cannot.
+bool start_stream(int n, const Sound& s, bool looped) {
   // A second of silence in the mixer's format, made once.
   static const std::vector<uint8_t> silence = [] {
     int rate = 0, channels = 0;
@@ -173,8 +167,9 @@ bool start_stream(int n, Sound& s) {
   static Mix_Chunk* carrier = Mix_QuickLoad_RAW(const_cast<uint8_t*>(silence.data()),
                                                 static_cast<Uint32>(silence.size()));
   if (!carrier || n < 0 || n >= kMaxSounds) return false;
-  live_sound_start(n, carrier, 1);   // ends what the channel played, and its effects
-  auto* stream = new Stream{&s};
+  // ends what the channel played, and its effects
+  live_sound_start(n, carrier, looped ? -1 : std::max(s.streamed_seconds - 1, 0));
+  auto* stream = new OggStream(s.streamed, looped);
   if (Mix_RegisterEffect(n, stream_effect, stream_done, stream) == 0) {
     delete stream;
     live_sound_halt(n);
@@ -188,32 +183,62 @@ bool start_stream(int n, Sound& s) {
 int clamp_percent(int percent) { return std::clamp(percent, 0, 100); }
 }  // namespace
 
-void read_looping(const std::vector<int16_t>& samples, bool complete, size_t& pos, uint8_t* out,
-                  size_t len) {
-  const size_t have = samples.size() * sizeof(int16_t);
-  const auto* src = reinterpret_cast<const uint8_t*>(samples.data());
-  while (len > 0) {
-    if (pos >= have) {
-      if (!complete || have == 0) break;
-      pos = 0;
-    }
-    const size_t n = std::min(len, have - pos);
-    std::memcpy(out, src + pos, n);
-    pos += n;
-    out += n;
-    len -= n;
+struct OggStream::Decoder {
+  MemoryFile file;
+  OggVorbis_File vf{};
+  bool opened = false;
+  int channels = 0;
+  bool produced = false;   // samples since it was opened
+  ~Decoder() {
+    if (opened) ov_clear(&vf);
   }
-  std::memset(out, 0, len);
+};
+
+OggStream::OggStream(std::shared_ptr<const std::vector<uint8_t>> bytes, bool looped)
+    : bytes_(std::move(bytes)), looped_(looped) {
+  open();
 }
 
-bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out, std::mutex* growing) {
-  // Every change of out.samples, the first ones included, under `growing`.
-  auto locked = [growing](auto&& change) {
-    std::unique_lock<std::mutex> lock;
-    if (growing) lock = std::unique_lock<std::mutex>(*growing);
-    change();
-  };
-  locked([&] { out = Pcm{}; });
+OggStream::~OggStream() = default;
+
+bool OggStream::open() {
+  decoder_.reset();
+  if (!bytes_) return false;
+  auto d = std::make_unique<Decoder>();
+  d->file = MemoryFile{bytes_.get(), 0};
+  if (ov_open_callbacks(&d->file, &d->vf, nullptr, 0, kCallbacks) != 0) return false;
+  d->opened = true;
+  const vorbis_info* vi = ov_info(&d->vf, -1);
+  if (!vi || vi->channels <= 0 || vi->rate <= 0) return false;
+  d->channels = vi->channels;
+  decoder_ = std::move(d);
+  return true;
+}
+
+void OggStream::read(uint8_t* out, size_t len) {
+  size_t done = 0;
+  while (decoder_ && len - done >= static_cast<size_t>(2 * decoder_->channels)) {
+    int section = 0;
+    const int want = static_cast<int>(std::min<size_t>(len - done, 1 << 20));
+    const long n = ov_read(&decoder_->vf, reinterpret_cast<char*>(out + done), want,
+                           kHostBigEndian, 2, 1, &section);
+    if (n == OV_HOLE) continue;   // a gap in the data: keep going
+    const vorbis_info* now = n > 0 ? ov_info(&decoder_->vf, section) : nullptr;
+    if (now && now->channels == decoder_->channels) {
+      done += static_cast<size_t>(n);
+      decoder_->produced = true;
+      continue;
+    }
+    // The end, damage we cannot read past, or a chained stream of another layout: where
+    // decode_ogg stops too. A stream that gave nothing since it opened stays silent.
+    if (!looped_ || !decoder_->produced) decoder_.reset();
+    else open();
+  }
+  std::memset(out + done, 0, len - done);
+}
+
+bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out) {
+  out = Pcm{};
   MemoryFile mf{&bytes, 0};
   OggVorbis_File vf;
   if (ov_open_callbacks(&mf, &vf, nullptr, 0, kCallbacks) != 0) return false;
@@ -229,23 +254,23 @@ bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out, std::mutex* growing
   const uint64_t frames = last_granule(bytes);
   const uint64_t hint = std::min<uint64_t>(frames * static_cast<uint64_t>(out.channels),
                                            uint64_t{bytes.size()} * 64);
-  locked([&] { out.samples.reserve(static_cast<size_t>(hint)); });
+  out.samples.reserve(static_cast<size_t>(hint));
   char buf[65536];
   int section = 0;
   for (;;) {
-    long n = ov_read(&vf, buf, sizeof buf, 0 /*little endian*/, 2, 1, &section);
+    long n = ov_read(&vf, buf, sizeof buf, kHostBigEndian, 2, 1, &section);
     if (n == OV_HOLE) continue;    // a gap in the data: keep going
     if (n <= 0) break;             // the end, or damage we cannot read past
     vorbis_info* now = ov_info(&vf, section);
     if (!now || now->channels != out.channels) break;   // chained streams: keep the first
     const int16_t* got = reinterpret_cast<const int16_t*>(buf);
-    locked([&] { out.samples.insert(out.samples.end(), got, got + n / 2); });
+    out.samples.insert(out.samples.end(), got, got + n / 2);
   }
   ov_clear(&vf);
   return true;
 }
 
-bool probe_ogg(const std::vector<uint8_t>& bytes, int* rate, int* channels) {
+bool probe_ogg(const std::vector<uint8_t>& bytes, int* rate, int* channels, uint64_t* frames) {
   MemoryFile mf{&bytes, 0};
   OggVorbis_File vf;
   if (ov_test_callbacks(&mf, &vf, nullptr, 0, kCallbacks) != 0) return false;
@@ -257,6 +282,7 @@ bool probe_ogg(const std::vector<uint8_t>& bytes, int* rate, int* channels) {
     if (ok && rate) *rate = static_cast<int>(vi->rate);
     if (ok && channels) *channels = vi->channels;
   }
+  if (ok && frames) *frames = last_granule(bytes);
   ov_clear(&vf);
   return ok;
 }
@@ -292,26 +318,28 @@ int load_sound_file(int n, const Text& path) {
   // probe_ogg accepts exactly the streams decode_ogg opens, so the answer is known
   // before the samples are.
   int rate = 0, channels = 0;
-  bool ok = read_whole_file(path, *bytes) && probe_ogg(*bytes, &rate, &channels);
+  uint64_t frames = 0;
+  bool ok = read_whole_file(path, *bytes) && probe_ogg(*bytes, &rate, &channels, &frames);
   if (ok && mode == Mode::Live) {
     int mix_rate = 0, mix_channels = 0;
     uint16_t mix_format = 0;
     live_audio_spec(mix_rate, mix_channels, mix_format);
-    s->streamable = rate == mix_rate && channels == mix_channels && mix_format == AUDIO_S16SYS;
-    Sound* sound = s.get();   // the sound outlives the decoder: ~Sound waits for it
-    auto decode = [sound, bytes] {
-      // A stream that decodes to nothing, or a mixer that cannot take it, stays silent.
-      const bool decoded = decode_ogg(*bytes, sound->pcm, &sound->growing);
-      {
-        std::lock_guard<std::mutex> lock(sound->growing);
-        sound->complete = true;
+    const bool mixer_format =
+        rate == mix_rate && channels == mix_channels && mix_format == AUDIO_S16SYS;
+    if (mixer_format && frames >= static_cast<uint64_t>(kStreamedFromSeconds) * rate) {
+      s->streamed = bytes;
+      s->streamed_seconds = static_cast<int>((frames + rate - 1) / static_cast<uint64_t>(rate));
+    } else {
+      Sound* sound = s.get();   // the sound outlives the decoder: ~Sound waits for it
+      auto decode = [sound, bytes] {
+        // A stream that decodes to nothing, or a mixer that cannot take it, stays silent.
+        if (decode_ogg(*bytes, sound->pcm) && live_audio_open()) convert_for_mixer(*sound);
+      };
+      try {
+        s->decoded = std::async(std::launch::async, decode).share();
+      } catch (const std::system_error&) {
+        decode();   // no thread to be had: decode here
       }
-      if (decoded && live_audio_open()) convert_for_mixer(*sound);
-    };
-    try {
-      s->decoded = std::async(std::launch::async, decode).share();
-    } catch (const std::system_error&) {
-      decode();   // no thread to be had: decode here
     }
   }
   store_sound(n, ok ? std::move(s) : nullptr);
@@ -323,10 +351,12 @@ void start_sound(int n, int looped) {
   if (mode != Mode::Live) return;
   SoundPtr s = find_sound(n);
   if (!s) return;
-  // Music need not wait for the rest of its decode.
-  if (looped && s->streamable && s->decoding() && start_stream(n, *s)) return;
+  if (s->streamed) {
+    start_stream(n, *s, looped != 0);
+    return;
+  }
   s->wait();
-  if (s->chunk) live_sound_start(n, s->chunk, looped);
+  if (s->chunk) live_sound_start(n, s->chunk, looped ? -1 : 0);
 }
 
 void start_sound_once(int n) { start_sound(n, 0); }

@@ -92,8 +92,8 @@ TEST(LiveSound, VolumeIsALinearAmplitude) {
   }
 }
 
-// Music started at once after its load plays while the rest of it still decodes, and
-// what the mixer writes is the decoded sound from its start, sample for sample.
+// A long sound (music) is kept compressed and decoded as it plays: what the mixer
+// writes, from the sound's first sound on, is the decoded sound sample for sample.
 void stream_entry() {
   if (!init_graphics() || !init_audio() || !open_fullscreen(800, 600, 32, "sound")) std::_Exit(3);
   if (!load_sound_file(7, sound_path)) std::_Exit(4);
@@ -103,7 +103,7 @@ void stream_entry() {
   end_process();
 }
 
-TEST(LiveSound, MusicPlaysBeforeItsDecodeIsDone) {
+TEST(LiveSound, MusicPlaysAsItDecodes) {
   GTEST_FLAG_SET(death_test_style, "fast");
   test::TempDir dir;
   const std::vector<uint8_t> file = test::encode_sine(44100, 2, 8.0, 440.0);
@@ -116,24 +116,17 @@ TEST(LiveSound, MusicPlaysBeforeItsDecodeIsDone) {
   std::ifstream in(capture, std::ios::binary);
   std::vector<int16_t> got;
   for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) got.push_back(v);
-  // The mixer writes silence until the sound starts, and while the decoder is behind
-  // (under a heavily loaded machine); everything else it writes must be the decoded
-  // samples in order, none skipped or changed. A tenth of a second is compared from the
-  // sound's first sound.
+  // The mixer writes silence until the sound starts; a tenth of a second is compared from
+  // the first sample that is not silent.
   const size_t compared = 8820;
   auto audible = [](const std::vector<int16_t>& v) {
     return static_cast<size_t>(std::find_if(v.begin(), v.end(), [](int16_t x) { return x != 0; }) - v.begin());
   };
-  size_t k = audible(pcm.samples), j = audible(got);
+  const size_t k = audible(pcm.samples), j = audible(got);
   ASSERT_LT(k + compared, pcm.samples.size());
-  const size_t first = k + compared;
-  for (; k < first && j < got.size(); ++j) {
-    if (got[j] == pcm.samples[k])
-      ++k;
-    else
-      ASSERT_EQ(got[j], 0) << "capture sample " << j << " is none of the decoded samples, nor silence";
-  }
-  EXPECT_EQ(k, first) << "the capture ends before a tenth of a second of the sound";
+  ASSERT_LT(j + compared, got.size()) << "the capture ends before a tenth of a second of the sound";
+  for (size_t i = 0; i < compared; ++i)
+    ASSERT_EQ(got[j + i], pcm.samples[k + i]) << "sample " << i << " of the sound";
 }
 
 }  // namespace

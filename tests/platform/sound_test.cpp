@@ -1,7 +1,10 @@
 // Ogg Vorbis decoding of files encoded here, and the sound operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <cstring>
 
 #include "helpers.h"
@@ -61,35 +64,52 @@ TEST(DecodeOgg, DamagedFiles) {
   plat::decode_ogg(scribbled, pcm);
 }
 
-// Reads of a stream in pieces of uneven sizes, as the mixer asks for them.
-TEST(ReadLooping, PlaysInOrderWaitsInSilenceAndLoopsOnceComplete) {
-  const std::vector<int16_t> all = {1, 2, 3, 4, 5};
-  auto read = [](const std::vector<int16_t>& samples, bool complete, size_t& pos, size_t count) {
-    std::vector<int16_t> out(count, -1);
-    plat::read_looping(samples, complete, pos, reinterpret_cast<uint8_t*>(out.data()), count * 2);
-    return out;
-  };
+// A long sound played as it decodes gives decode_ogg's samples, read in pieces of the
+// sizes the mixer asks for: again from the first one when it loops, else silence.
+TEST(OggStream, PlaysTheDecodedSamplesThenLoopsOrFallsSilent) {
+  const std::vector<uint8_t> mono = test::encode_sine(22050, 1, 0.3, 500.0);
+  const std::vector<uint8_t> stereo = test::encode_sine(22050, 2, 0.2, 300.0);
+  std::vector<uint8_t> chained = mono;
+  chained.insert(chained.end(), stereo.begin(), stereo.end());
+  const std::vector<uint8_t> cut(mono.begin(), mono.begin() + mono.size() * 2 / 3);
   struct Case {
     const char* name;
-    size_t decoded;      // samples decoded so far
-    bool complete;
-    size_t pos, count;   // in samples
-    std::vector<int16_t> expected;
-    size_t pos_after;
+    std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
-      {"all there, from the start", 5, true, 0, 3, {1, 2, 3}, 3},
-      {"over the end: from the start again", 5, true, 3, 5, {4, 5, 1, 2, 3}, 3},
-      {"more than twice the sound", 5, true, 4, 12, {5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1}, 1},
-      {"the decoder behind: silence, and the place is kept", 2, false, 1, 4, {2, 0, 0, 0}, 2},
-      {"nothing decoded yet", 0, false, 0, 2, {0, 0}, 0},
-      {"a sound decoded to nothing", 0, true, 0, 2, {0, 0}, 0},
+      {"mono", mono},
+      {"stereo", stereo},
+      {"cut short: up to the cut", cut},
+      {"chained with another layout: the first part", chained},
+      {"no stream at all: silence", std::vector<uint8_t>(600, 0x4F)},
+      {"empty: silence", {}},
   };
+  // Byte counts of the mixer's reads: whole sample frames of either layout.
+  const size_t pieces[] = {4, 4096, 12, 1024, 8, 16384};
   for (const Case& c : cases) {
-    const std::vector<int16_t> samples(all.begin(), all.begin() + c.decoded);
-    size_t pos = c.pos * 2;
-    EXPECT_EQ(read(samples, c.complete, pos, c.count), c.expected) << c.name;
-    EXPECT_EQ(pos, c.pos_after * 2) << c.name;
+    plat::Pcm pcm;
+    plat::decode_ogg(c.bytes, pcm);
+    for (const bool looped : {true, false}) {
+      const auto bytes = std::make_shared<const std::vector<uint8_t>>(c.bytes);
+      plat::OggStream stream(bytes, looped);
+      const size_t total = std::max<size_t>(pcm.samples.size() * 5 / 2, 20000);
+      std::vector<int16_t> got;
+      for (size_t k = 0; got.size() < total; ++k) {
+        std::vector<int16_t> piece(pieces[k % std::size(pieces)] / 2, -1);
+        stream.read(reinterpret_cast<uint8_t*>(piece.data()), piece.size() * 2);
+        got.insert(got.end(), piece.begin(), piece.end());
+      }
+      std::vector<int16_t> expected = pcm.samples;
+      while (looped && !pcm.samples.empty() && expected.size() < got.size())
+        expected.insert(expected.end(), pcm.samples.begin(), pcm.samples.end());
+      expected.resize(got.size(), 0);
+      const char* how = looped ? " looped" : " once";
+      ASSERT_EQ(got.size(), expected.size()) << c.name << how;
+      size_t first_wrong = 0;
+      while (first_wrong < got.size() && got[first_wrong] == expected[first_wrong]) ++first_wrong;
+      EXPECT_EQ(first_wrong, got.size()) << c.name << how << ": sample " << first_wrong << " of "
+                                         << pcm.samples.size() << " decoded";
+    }
   }
 }
 
