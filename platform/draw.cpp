@@ -687,6 +687,23 @@ void finish_loading_sprites() {
   loaded_undecoded.finish(std::move(overlays));
 }
 
+void decode_sprites_ahead(int first, int last) {
+  std::vector<PicturePtr> ahead;
+  for (int n = std::max(first, 0); n <= last && n < kMaxPictures; ++n)
+    if (PicturePtr p = find_picture(n); p && !p->unpacked.load(std::memory_order_acquire))
+      ahead.push_back(std::move(p));
+  if (ahead.empty()) return;
+  try {
+    // The helper holds the pictures it decodes: one replaced or released meanwhile stays
+    // whole until it is done with it.
+    std::thread([ahead = std::move(ahead)] {
+      for (const PicturePtr& p : ahead) p->pixels();
+    }).detach();
+  } catch (const std::system_error&) {
+    // no thread: each picture decodes at its first draw
+  }
+}
+
 int64_t sprite_table_version() { return table_version.load(std::memory_order_relaxed); }
 
 void set_sprite_key_color(int n, Colour key) {

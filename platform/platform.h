@@ -62,6 +62,10 @@ int load_sprite_file(int n, const Text& path, int as_texture);
 // start-up, so that nothing is left to decode when a level draws them. Elsewhere it
 // does nothing.
 void finish_loading_sprites();
+// Decodes pictures first..last on a helper thread, so that a screen that shows them one
+// after another (the credits) finds them ready. A picture drawn before the helper comes
+// to it decodes at the draw, as always; pixels are the same either way.
+void decode_sprites_ahead(int first, int last);
 // A number that changes whenever a picture is loaded, replaced or released, so that
 // what is known of the pictures (their sizes) can be kept from frame to frame.
 int64_t sprite_table_version();

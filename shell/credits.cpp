@@ -49,6 +49,7 @@ void run_credits() {
   c.credits_picture = picture::credits_first;
   c.credits_music_volume = 100;
   start_sound(sound::credits_music, 1);
+  decode_sprites_ahead(picture::credits_first, picture::credits_last);
 
   for (;;) {
     present_frame();

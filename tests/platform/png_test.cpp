@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <csetjmp>
+#include <thread>
 
 #include "helpers.h"
 #include "platform/driver.h"
@@ -311,6 +313,30 @@ TEST(LoadSpriteFile, AWorkersPicturesAreDecodedWhenItFinishes) {
       config.real_threads = real;
       driver::run_scripted(config, worker_then_check);
     }
+}
+
+// Pictures decoded ahead (the credits' cards) are decoded without a draw, on a helper,
+// to the same pixels; numbers outside the table and empty ones are passed over.
+void decode_ahead_then_check() {
+  for (int k = 0; k < 3; ++k) load_sprite_file(400 + k, load_dir->file("good.png"), 0);
+  load_sprite_file(404, load_dir->file("good.png"), 0);   // outside the range asked for
+  decode_sprites_ahead(-3, 403);
+  for (int k = 0; k < 3; ++k) {
+    const plat::PicturePtr p = plat::find_picture(400 + k);
+    ASSERT_TRUE(p);
+    for (int wait = 0; wait < 5000 && !p->unpacked.load(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(p->unpacked.load()) << k;
+    EXPECT_EQ(p->pixels()[kW + 1], colour_at(1, 1)) << k;
+  }
+  EXPECT_FALSE(plat::find_picture(404)->unpacked.load());
+}
+
+TEST(LoadSpriteFile, PicturesDecodedAheadNeedNoDraw) {
+  test::TempDir dir;
+  load_dir = &dir;
+  dir.write("good.png", make_png(PNG_COLOR_TYPE_RGB, 8, false));
+  driver::run_scripted({}, decode_ahead_then_check);
 }
 
 }  // namespace
