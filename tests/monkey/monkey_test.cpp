@@ -34,6 +34,7 @@
 #include "shell/integrity_table.h"
 #include "shell/save_file.h"
 #include "shell/screens.h"
+#include "tests/common/sanitizers.h"
 
 namespace fs = std::filesystem;
 
@@ -41,11 +42,7 @@ namespace {
 
 // All runs together, sized for the time a CI run can give them (a frame under
 // AddressSanitizer costs about ten times as much).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int64_t default_total_frames = 15000;
-#else
-constexpr int64_t default_total_frames = 30000;
-#endif
+constexpr int64_t default_total_frames = test_build::under_sanitizers ? 15000 : 30000;
 constexpr uint64_t default_seed = 16;
 constexpr int field_width = 10;
 // Of a level's frames, the share of the run from its start save (the rest is split over

@@ -12,10 +12,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "game_folder.h"
 #include "levels/registry.h"
 #include "shell/integrity.h"
 #include "shell/integrity_table.h"
 #include "sweep.h"
+#include "tests/common/sanitizers.h"
 
 namespace fs = std::filesystem;
 
@@ -38,10 +40,6 @@ const HardStep kSteps[] = {
 };
 constexpr float angle_steps[3] = {0.05f, 0.04f, 0.07f};
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class Level1HardStep : public ::testing::TestWithParam<HardStep> {
  protected:
@@ -53,13 +51,12 @@ class Level1HardStep : public ::testing::TestWithParam<HardStep> {
 };
 
 TEST_P(Level1HardStep, EnoughOfTheSwingIsOpenAndTheRoutesWaitEndsInIt) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the windows are a matter of timing; the sanitizer build plays level 1 "
-                  "through the recorded runs";
-#endif
+  if (test_build::under_sanitizers)
+    GTEST_SKIP() << "the windows are a matter of timing; the sanitizer build plays level 1 "
+                    "through the recorded runs";
   const HardStep& hard = GetParam();
   const std::string route =
-      read_text(fs::path(MORVASK_SOURCE_DIR) / "tests" / "scenario" / "level1_new_game.steps");
+      scenario::scenario_file("level1_new_game.steps");
   const int swing_line = scenario::nth_line_starting(route, "swing", hard.swing);
   ASSERT_GT(swing_line, 0);
   std::istringstream swing(scenario::step_lines(route, swing_line, swing_line));

@@ -13,6 +13,7 @@
 
 #include "engine/tension_music.h"
 #include "autopilot.h"
+#include "game_folder.h"
 #include "engine/hazards.h"
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
@@ -104,35 +105,19 @@ Task until(std::function<bool()> f, int limit = 2000) {
 // The door picture item n (1-based) shows now.
 int32_t item_picture(int n) { return level_scenery.at(n - 1).current_picture(); }
 
-class Level1Levers : public ::testing::Test {
+// A new game makes its save folder itself.
+class Level1Levers : public ::testing::Test, public scenario::GameFolder {
  protected:
+  Level1Levers() : GameFolder("level1-levers", 40000, SaveFolder::left_to_the_game) {}
   void SetUp() override {
-    install_levels();
-    use_integrity_expectation(&shipped_integrity);
-    current_level = nullptr;
-    player = PlayerState{};  // nothing of an earlier run in this process counts
-    std::random_device rd;
-    appdata = fs::temp_directory_path() / ("morvask-level1-levers-" + std::to_string(rd()));
-    fs::create_directories(appdata);
-    config.data_dir = MORVASK_DATA_DIR;
-    config.appdata_dir = appdata.string();
-    config.max_frames = 40000;
     config.on_frame = on_frame;
     current = &session;
   }
-  void TearDown() override {
-    use_integrity_expectation(nullptr);
-    fs::remove_all(appdata);
-    current = nullptr;
-  }
+  void TearDown() override { current = nullptr; }
   void play() {
     driver::run_scripted(config, start_game);
     ASSERT_EQ(session.failure, "");
     ASSERT_EQ(session.next, session.tasks.size()) << "stopped at task " << session.next;
-  }
-  std::string saved() const {
-    std::ifstream in(appdata / "Quenlit" / "Morvask" / "Spielstand.mvk", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // Operations on a sound in the frames from..to.
   int ops(const std::string& op, int64_t from, int64_t to) const {
@@ -142,8 +127,6 @@ class Level1Levers : public ::testing::Test {
     return count;
   }
 
-  fs::path appdata;
-  driver::ScriptedConfig config;
   Session session;
 };
 
@@ -286,7 +269,7 @@ TEST_F(Level1Levers, SaveLeversSaveWhereThePlayerStands) {
   static std::vector<std::string> lines;
   lines.clear();
   static fs::path file;
-  file = appdata / "Quenlit" / "Morvask" / "Spielstand.mvk";
+  file = save_file();
   for (const Case& c : cases) {
     for (bool right : {true, false}) {
       session.tasks.push_back(place(right ? c.x : c.x + 50, c.y, right));

@@ -20,6 +20,7 @@
 
 #include "engine/tension_music.h"
 #include "autopilot.h"
+#include "game_folder.h"
 #include "reference_shots.h"
 #include "engine/level_definition.h"
 #include "engine/world_draw.h"
@@ -31,17 +32,14 @@
 #include "shell/integrity.h"
 #include "shell/integrity_table.h"
 #include "shell/save_file.h"
+#include "tests/common/sanitizers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-fs::path scenario_dir() { return fs::path(MORVASK_SOURCE_DIR) / "tests" / "scenario"; }
+using scenario::read_text;
+using scenario::scenario_dir;
 
 // A level's step file played on from the level before it: a file that starts its level
 // from its start save with "Fortsetzen" loses that line, since the game reaches the
@@ -58,28 +56,10 @@ std::string played_on(const std::string& steps) {
   return out;
 }
 
-class Level1Run : public ::testing::Test {
+// A new game makes its save folder itself.
+class Level1Run : public ::testing::Test, public scenario::GameFolder {
  protected:
-  void SetUp() override {
-    install_levels();
-    use_integrity_expectation(&shipped_integrity);
-    current_level = nullptr;
-    player = PlayerState{};  // nothing of an earlier run in this process counts
-    std::random_device rd;
-    appdata = fs::temp_directory_path() / ("morvask-level1-run-" + std::to_string(rd()));
-    fs::create_directories(appdata);
-    config.data_dir = MORVASK_DATA_DIR;
-    config.appdata_dir = appdata.string();
-    config.max_frames = 200000;
-  }
-  void TearDown() override {
-    use_integrity_expectation(nullptr);
-    fs::remove_all(appdata);
-  }
-
-  std::string saved() const {
-    return read_text(appdata / "Quenlit" / "Morvask" / "Spielstand.mvk");
-  }
+  Level1Run() : GameFolder("level1-run", 200000, SaveFolder::left_to_the_game) {}
   // Runs the loaded script, comparing the frames of its reference pictures on the way:
   // every one of them, or under the sanitizers (whose runs stop early) those the run
   // reaches.
@@ -92,11 +72,8 @@ class Level1Run : public ::testing::Test {
     };
     const driver::RunResult result = driver::run_scripted(config, start_game);
     for (const std::string& failure : references.failures()) ADD_FAILURE() << failure;
-#if defined(__SANITIZE_ADDRESS__)
-    const int expected = references.listed_before(result.frames);
-#else
-    const int expected = references.size();
-#endif
+    const int expected =
+        test_build::under_sanitizers ? references.listed_before(result.frames) : references.size();
     EXPECT_EQ(references.compared(), expected) << "the run ended before its last reference";
     return result;
   }
@@ -128,9 +105,6 @@ class Level1Run : public ::testing::Test {
     std::printf("recorded %s (%zu events, %d deaths)\n", out.c_str(), autopilot.events().size(),
                 autopilot.deaths());
   }
-
-  fs::path appdata;
-  driver::ScriptedConfig config;
 };
 
 // What a replayed run saw, frame by frame.
@@ -202,7 +176,7 @@ struct WholeGame {
   std::vector<int> levels;                      // the levels in the order they were played
 };
 WholeGame whole;
-const fs::path* save_file = nullptr;
+const fs::path* watched_save = nullptr;
 
 bool watch_whole_game(int64_t n) {
   const std::string screen = scenario::current_screen();
@@ -210,7 +184,7 @@ bool watch_whole_game(int64_t n) {
   const int level = scenario::current_screen_level();
   if (screen == "play" && (whole.levels.empty() || whole.levels.back() != level)) {
     whole.levels.push_back(level);
-    if (level >= 1 && level <= 4) whole.start_saves[level] = read_text(*save_file);
+    if (level >= 1 && level <= 4) whole.start_saves[level] = read_text(*watched_save);
   }
   return watch_frame(n);
 }
@@ -220,13 +194,9 @@ TEST_F(Level1Run, NewGameFromTheMenuThroughEveryLevelToTheCreditsAndQuit) {
   load_script(script);
   watch = Watch{};
   whole = WholeGame{};
-#if defined(__SANITIZE_ADDRESS__)
-  watch.stop_level = 3;
-#else
-  watch.stop_level = 0;  // no stop: the script ends the game
-#endif
-  const fs::path save = appdata / "Quenlit" / "Morvask" / "Spielstand.mvk";
-  save_file = &save;
+  watch.stop_level = test_build::under_sanitizers ? 3 : 0;  // 0: no stop, the script ends the game
+  const fs::path save = GameFolder::save_file();
+  watched_save = &save;
   const driver::RunResult result = run_with_references(script, watch_whole_game);
   EXPECT_EQ(watch.deaths, 0);
   EXPECT_TRUE(watch.lift_used);
@@ -236,10 +206,11 @@ TEST_F(Level1Run, NewGameFromTheMenuThroughEveryLevelToTheCreditsAndQuit) {
   ASSERT_EQ(level2.size(), 370u);
   EXPECT_EQ(save_field_value(level2, 1), 2822);
   EXPECT_EQ(save_field_value(level2, 2), 2);
-#if defined(__SANITIZE_ADDRESS__)
-  EXPECT_GE(watch.stop_level_start_frame, 0) << "level 3 never starts";
-  EXPECT_EQ(whole.levels, (std::vector<int>{1, 2, 3}));
-#else
+  if (test_build::under_sanitizers) {
+    EXPECT_GE(watch.stop_level_start_frame, 0) << "level 3 never starts";
+    EXPECT_EQ(whole.levels, (std::vector<int>{1, 2, 3}));
+    return;
+  }
   EXPECT_EQ(whole.levels, (std::vector<int>{1, 2, 3, 4}));
   const std::string& level3 = whole.start_saves[3];
   ASSERT_EQ(level3.size(), 610u);
@@ -259,18 +230,15 @@ TEST_F(Level1Run, NewGameFromTheMenuThroughEveryLevelToTheCreditsAndQuit) {
   EXPECT_TRUE(result.ended_by_program);
   EXPECT_EQ(result.exit_code, 0);
   std::printf("the whole game: %lld frames\n", static_cast<long long>(result.frames));
-#endif
 }
 
 TEST_F(Level1Run, DeathReloadsTheLastSaveAndGoesOn) {
   const std::string script = "death_reload.script";
   load_script(script);
   watch = Watch{};
-#if defined(__SANITIZE_ADDRESS__)
   // The level's way on after the reload is the whole game's; the sanitizer build, several
   // times slower, plays a little of it.
-  watch.stop_after_reload = 600;
-#endif
+  if (test_build::under_sanitizers) watch.stop_after_reload = 600;
   run_with_references(script, watch_frame);
   EXPECT_EQ(watch.deaths, 1);
   ASSERT_TRUE(watch.reloaded);

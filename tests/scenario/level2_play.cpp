@@ -21,11 +21,6 @@ namespace scenario {
 
 namespace {
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 const std::function<void()>* change_to_run = nullptr;
 void write_save_entry() {
   make_current_level(level_2);
@@ -188,10 +183,6 @@ driver::RunResult replay_on_save(const SaveFolder& folder, const std::string& sc
   const driver::RunResult result = driver::run_scripted(config, start_game);
   use_integrity_expectation(nullptr);
   return result;
-}
-
-std::string scenario_file(const std::string& name) {
-  return read_text(fs::path(MORVASK_SOURCE_DIR) / "tests" / "scenario" / name);
 }
 
 }  // namespace scenario

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "game_folder.h"
 #include "platform/driver.h"
+#include "tests/common/sanitizers.h"
 
 namespace scenario {
 
-// The AddressSanitizer build runs several times slower: some tests try fewer cases there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool under_sanitizers = true;
-#else
-constexpr bool under_sanitizers = false;
-#endif
+using test_build::under_sanitizers;
 
 // A temporary application-data folder, removed when destroyed.
 struct SaveFolder {
@@ -81,8 +78,5 @@ void release_all_keys();
 driver::RunResult replay_on_save(const SaveFolder& folder, const std::string& script,
                                  const std::function<bool(int64_t frame)>& watch,
                                  int64_t max_frames = 40000);
-
-// The text of a file under tests/scenario.
-std::string scenario_file(const std::string& name);
 
 }  // namespace scenario

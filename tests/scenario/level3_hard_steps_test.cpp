@@ -17,16 +17,15 @@
 #include "level3_play.h"
 #include "levels/level3/level3.h"
 #include "sweep.h"
+#include "tests/common/sanitizers.h"
 
 namespace {
 
 using level3_play::Level3Game;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int patrol_stride = 171, drop_stride = 150;  // the sanitizer build: two phases
-#else
-constexpr int patrol_stride = 38, drop_stride = 30;
-#endif
+// The sanitizer build tries two phases of each.
+constexpr int patrol_stride = test_build::under_sanitizers ? 171 : 38;
+constexpr int drop_stride = test_build::under_sanitizers ? 150 : 30;
 
 constexpr int circuit = 342;     // frames of one circuit of the patrol ball
 constexpr int full_drop = 300;

@@ -371,7 +371,7 @@ TEST_F(Level3Mechanisms, SaveLeversSaveOnlyWhileTheDropsLeaveAWayOut) {
     int sounds = 0;
     const Played p = play_here("lever 102\nwait 2\n", [&](int64_t) {
       // Only the pull may write a save from here on.
-      if (!started) fs::remove(save_path());
+      if (!started) fs::remove(save_file());
       started = true;
       pulled_picture = pulled_picture || session.save_lever_sprite[1] != save_lever_rest;
       sounds += sound_started(105);
@@ -379,7 +379,7 @@ TEST_F(Level3Mechanisms, SaveLeversSaveOnlyWhileTheDropsLeaveAWayOut) {
     ASSERT_TRUE(p.done) << p.message;
     EXPECT_TRUE(pulled_picture);
     EXPECT_EQ(sounds, 1);
-    EXPECT_EQ(fs::exists(save_path()), c.saves);
+    EXPECT_EQ(fs::exists(save_file()), c.saves);
   }
 }
 

@@ -25,10 +25,7 @@ namespace {
 constexpr int64_t frames_after_level4_start = 5;
 constexpr int64_t replay_frames_after_last_event = 1000;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using scenario::read_text;
 
 // The run being played, seen from the driver's frame callback.
 struct ActiveRun {
@@ -72,33 +69,7 @@ void continue_level_3() {
 
 }  // namespace
 
-std::string scenario_file(const std::string& name) {
-  return read_text(fs::path(MORVASK_SOURCE_DIR) / "tests" / "scenario" / name);
-}
-
-void Level3Game::SetUp() {
-  install_levels();
-  use_integrity_expectation(&shipped_integrity);
-  current_level = nullptr;
-  player = PlayerState{};  // nothing of an earlier run in this process counts
-  std::random_device rd;
-  appdata = fs::temp_directory_path() / ("morvask-level3-" + std::to_string(rd()));
-  fs::create_directories(save_path().parent_path());
-  config.data_dir = MORVASK_DATA_DIR;
-  config.appdata_dir = appdata.string();
-  config.max_frames = 60000;
-}
-
-void Level3Game::TearDown() {
-  use_integrity_expectation(nullptr);
-  fs::remove_all(appdata);
-}
-
-fs::path Level3Game::save_path() const {
-  return appdata / "Quenlit" / "Morvask" / "Spielstand.mvk";
-}
-
-std::string Level3Game::saved() const { return read_text(save_path()); }
+Level3Game::Level3Game() : GameFolder("level3", 60000) {}
 
 void Level3Game::write_save(const std::function<void()>& arrange) {
   arranging = arrange;

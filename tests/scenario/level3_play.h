@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game_folder.h"
 #include "platform/driver.h"
 
 namespace level3_play {
@@ -29,16 +30,14 @@ struct Played {
 // "play 3"), which spares a test the menu's frames.
 enum class Entry { menu, level_start };
 
-class Level3Game : public ::testing::Test {
+class Level3Game : public ::testing::Test, public scenario::GameFolder {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  Level3Game();
 
   // Writes a save of level 3 as a save lever would: the start values, changed by
   // arrange when given, written with the level's own save fields.
   void write_save(const std::function<void()>& arrange = nullptr);
-  std::string saved() const;
-  std::filesystem::path save_path() const;
+  using GameFolder::write_save;   // a save line as it stands
 
   // Plays the steps; watch, when given, sees every frame after the autopilot set its
   // keys. The run stops when the steps are done, a step fails, or (with the exit as the
@@ -47,12 +46,8 @@ class Level3Game : public ::testing::Test {
               Entry entry = Entry::menu);
   // Replays a recorded script from the main menu, with the same watch and stop rule.
   Played replay(const std::string& script, const std::function<void(int64_t)>& watch = nullptr);
-
-  std::filesystem::path appdata;
-  driver::ScriptedConfig config;
 };
 
-// The text of a file of tests/scenario.
-std::string scenario_file(const std::string& name);
+using scenario::scenario_file;
 
 }  // namespace level3_play

@@ -15,6 +15,7 @@
 #include "engine/play_state.h"
 #include "level3_play.h"
 #include "levels/level3/level3.h"
+#include "tests/common/sanitizers.h"
 
 namespace fs = std::filesystem;
 
@@ -33,10 +34,7 @@ std::string events_of(const std::string& script) {
   return out;
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using scenario::read_text;
 
 class Level3Run : public Level3Game {};
 
@@ -65,11 +63,8 @@ TEST_F(Level3Run, Record) {
   if (!std::getenv("MORVASK_RECORD_SCRIPTS")) GTEST_SKIP() << "recording not asked for";
   const char* steps = std::getenv("MORVASK_STEPS");
   const char* save = std::getenv("MORVASK_SAVE");
-  if (save) {
-    std::ofstream(save_path(), std::ios::binary) << read_text(save);
-  } else {
-    write_save();
-  }
+  if (save) write_save(read_text(save));
+  else write_save();
   const Played p = play(steps ? read_text(steps) : scenario_file("level3_run.steps"));
   const fs::path out = fs::path(MORVASK_BINARY_DIR) / "level3_run.script";
   std::ofstream(out, std::ios::binary) << p.script;
@@ -79,11 +74,9 @@ TEST_F(Level3Run, Record) {
 }
 
 TEST_F(Level3Run, FromItsStartToLevel4) {
-#if defined(__SANITIZE_ADDRESS__)
   // Some twenty times slower there; the level's mechanisms and its exit are run in the
   // sanitizer build by level3_mechanisms_test.cpp.
-  GTEST_SKIP() << "the whole run is played in the plain build only";
-#endif
+  if (test_build::under_sanitizers) GTEST_SKIP() << "the whole run is played in the plain build only";
   const std::string script = scenario_file("level3_run.script");
   // The steps make exactly the recorded keys.
   {

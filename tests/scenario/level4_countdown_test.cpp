@@ -26,6 +26,7 @@
 #include "engine/play_state.h"
 #include "level4_game.h"
 #include "levels/level4/level4.h"
+#include "tests/common/sanitizers.h"
 
 using namespace level4_game;
 
@@ -294,9 +295,7 @@ std::string spread(std::vector<T> v) {
 }
 
 TEST_F(Level4Countdown, EveryStartOfTheBallsLeavesAMomentToPull) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "several thousand frames of play per run; the normal build runs it";
-#endif
+  if (test_build::under_sanitizers) GTEST_SKIP() << "several thousand frames of play per run; the normal build runs it";
   ASSERT_NO_FATAL_FAILURE(measure());
   // The measured run itself is foreseen to the frame.
   EXPECT_EQ(margin(waits_over(Start{{0, 0, 0}}), 0), measured.end - measured.door_2);

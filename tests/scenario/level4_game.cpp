@@ -50,36 +50,7 @@ std::map<int, int32_t> standing_at(int32_t x, int32_t y, bool right) {
   return {{3, x}, {4, y}, {5, right ? 1 : 0}, {6, right ? 421 : 439}};
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-fs::path scenario_dir() { return fs::path(MORVASK_SOURCE_DIR) / "tests" / "scenario"; }
-
-Game::Game(const std::string& save) {
-  install_levels();
-  use_integrity_expectation(&shipped_integrity);
-  current_level = nullptr;
-  player = PlayerState{};
-  for (float& angle : session.ball_angle) angle = 0.0f;  // as after the program's start
-  std::random_device rd;
-  appdata = fs::temp_directory_path() / ("morvask-level4-" + std::to_string(rd()));
-  fs::create_directories(appdata / "Quenlit" / "Morvask");
-  std::ofstream(appdata / "Quenlit" / "Morvask" / "Spielstand.mvk", std::ios::binary) << save;
-  config.data_dir = MORVASK_DATA_DIR;
-  config.appdata_dir = appdata.string();
-  config.max_frames = 60000;
-}
-
-Game::~Game() {
-  use_integrity_expectation(nullptr);
-  fs::remove_all(appdata);
-}
-
-std::string Game::saved() const {
-  return read_text(appdata / "Quenlit" / "Morvask" / "Spielstand.mvk");
-}
+Game::Game(const std::string& save) : GameFolder("level4", 60000) { write_save(save); }
 
 namespace {
 scenario::Autopilot* pilot_now = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "autopilot.h"
+#include "game_folder.h"
 #include "levels/level4/level4.h"
 #include "platform/driver.h"
 
@@ -24,20 +25,12 @@ std::string save_line(const std::map<int, int32_t>& changed = {});
 // the standing picture.
 std::map<int, int32_t> standing_at(int32_t x, int32_t y, bool right);
 
-std::string read_text(const std::filesystem::path& path);
-std::filesystem::path scenario_dir();
+using scenario::read_text;
+using scenario::scenario_dir;
 
-// A fresh application-data folder with a save file, the real data, the shipped
-// integrity table and the levels installed; removed when destroyed.
-struct Game {
+// The game in a folder of its own (see GameFolder) whose save file holds save.
+struct Game : scenario::GameFolder {
   explicit Game(const std::string& save);
-  ~Game();
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
-
-  std::filesystem::path appdata;
-  driver::ScriptedConfig config;
-  std::string saved() const;  // the save file's text now
 
   // Plays autopilot steps from the start of the program; stops when they are done
   // (or failed) and `more` frames later. watch, when given, sees every frame.

@@ -22,6 +22,7 @@
 #include "engine/level_definition.h"
 #include "level4_game.h"
 #include "levels/level4/level4.h"
+#include "tests/common/sanitizers.h"
 
 using namespace level4_game;
 
@@ -29,11 +30,7 @@ namespace {
 
 // Of the phases a wait admits, both ends of every range and every so many between them
 // are tried; the sanitizer build tries the ends only. MORVASK_FULL_SWEEPS tries all.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int sample_every = 1000;
-#else
-constexpr int sample_every = 10;
-#endif
+constexpr int sample_every = test_build::under_sanitizers ? 1000 : 10;
 
 enum class Hazard { ball_1, ball_2, ball_3, group_a, group_b };
 

@@ -19,6 +19,7 @@
 #include "levels/level4/level4.h"
 #include "shell/game.h"
 #include "shell/save_file.h"
+#include "tests/common/sanitizers.h"
 
 namespace fs = std::filesystem;
 using level4_game::Game;
@@ -96,10 +97,9 @@ bool watch_run(int64_t n) {
 }
 
 TEST(Level4Run, TheRecordedRunGoesFromTheStartSaveToTheCreditsAndEnds) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "15,000 frames of play and screens; the alarm and finish tests run the "
-                  "level's own code under the sanitizers";
-#endif
+  if (test_build::under_sanitizers)
+    GTEST_SKIP() << "15,000 frames of play and screens; the alarm and finish tests run the "
+                    "level's own code under the sanitizers";
   Game game(level4_game::save_line());
   std::string error;
   ASSERT_TRUE(driver::parse_script(

@@ -9,6 +9,7 @@
 #include "shell/screen_list.h"
 #include "shell/screens.h"
 #include "support.h"
+#include "tests/common/sanitizers.h"
 
 namespace {
 
@@ -319,13 +320,8 @@ TEST_F(MenuTest, TheLogoPulseRunsA312FrameCycleAcrossMenuEntries) {
 // Under AddressSanitizer the allocator is its own (mallinfo2 sees nothing, and leaks are
 // checked at exit anyway), and every frame is far slower: there the trips check the stack
 // only, and fewer of them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool heap_measurable = false;
-constexpr int round_trips = 100;
-#else
-constexpr bool heap_measurable = true;
-constexpr int round_trips = 1000;
-#endif
+constexpr bool heap_measurable = !test_build::under_sanitizers;
+constexpr int round_trips = test_build::under_sanitizers ? 100 : 1000;
 
 TEST_F(MenuTest, AThousandRoundTripsThroughALevelStartKeepStackAndMemory) {
   write_save(save_line_for_level(1));
