@@ -125,28 +125,13 @@ __attribute__((target("avx2"))) inline __m256i div255_wide(__m256i x) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
 }
 
-__attribute__((target("avx2"))) int row_additive_wide(const uint32_t* src, uint32_t* dst, int n,
-                                                      uint32_t key, uint32_t a) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
-  const __m256i vkey = _mm256_set1_epi32(static_cast<int>(key));
-  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i keyed = _mm256_cmpeq_epi32(s, vkey);
-    if (_mm256_movemask_epi8(keyed) == -1) continue;
-    const __m256i lo = div255_wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), va));
-    const __m256i hi = div255_wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), va));
-    const __m256i sum = _mm256_and_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(lo, hi)), rgb);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(sum, d, keyed));
-  }
-  return i;
-}
+enum class WideBlend { additive, normal };
 
-__attribute__((target("avx2"))) int row_normal_wide(const uint32_t* src, uint32_t* dst, int n,
-                                                    uint32_t key, uint32_t a) {
+// Eight pixels at a time over the pixels that are not the key colour: row_additive's and
+// row_normal's sums.
+template <WideBlend blend>
+__attribute__((target("avx2"))) int row_keyed_blend_wide(const uint32_t* src, uint32_t* dst, int n,
+                                                         uint32_t key, uint32_t a) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
   const __m256i via = _mm256_set1_epi16(static_cast<short>(255 - a));
@@ -158,11 +143,18 @@ __attribute__((target("avx2"))) int row_normal_wide(const uint32_t* src, uint32_
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     const __m256i keyed = _mm256_cmpeq_epi32(s, vkey);
     if (_mm256_movemask_epi8(keyed) == -1) continue;
-    const __m256i lo = div255_wide(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), va),
-                                                    _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), via)));
-    const __m256i hi = div255_wide(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), va),
-                                                    _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), via)));
-    const __m256i mixed = _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgb);
+    __m256i mixed;
+    if constexpr (blend == WideBlend::additive) {
+      const __m256i lo = div255_wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), va));
+      const __m256i hi = div255_wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), va));
+      mixed = _mm256_and_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(lo, hi)), rgb);
+    } else {
+      const __m256i lo = div255_wide(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), va),
+                                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), via)));
+      const __m256i hi = div255_wide(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), va),
+                                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), via)));
+      mixed = _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgb);
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(mixed, d, keyed));
   }
   return i;
@@ -189,7 +181,7 @@ __attribute__((target("avx2"))) int row_under_wide(const uint32_t* src, uint32_t
 void row_additive(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_t a) {
   int i = 0;
 #if MORVASK_WIDE_ROWS
-  if (wide_rows) i = row_additive_wide(src, dst, n, key, a);
+  if (wide_rows) i = row_keyed_blend_wide<WideBlend::additive>(src, dst, n, key, a);
 #endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
@@ -245,7 +237,7 @@ void row_normal(const uint32_t* src, uint32_t* dst, int n, uint32_t key, uint32_
   }
   int i = 0;
 #if MORVASK_WIDE_ROWS
-  if (wide_rows) i = row_normal_wide(src, dst, n, key, a);
+  if (wide_rows) i = row_keyed_blend_wide<WideBlend::normal>(src, dst, n, key, a);
 #endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
