@@ -16,13 +16,15 @@
 //   LIVE_PROBE_END     frame at which the window is closed (the game's one end path)
 //   LIVE_PROBE_INTERVALS  file for one line a frame at the end: the frame and the clock
 //                      time since the frame before, in microseconds (a frame that waited
-//                      for something shows as a long one)
+//                      for something shows as a long one); then a line "save <frame>" for
+//                      each frame in which a new save file (under $APPDATA) was first seen
 // bench/measure-live runs it under Xvfb.
 #include <SDL2/SDL.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cmath>
@@ -57,6 +59,9 @@ struct Probe {
   FILE* out = nullptr;
   std::string intervals_path;
   std::vector<std::pair<long, long>> intervals;   // frame, microseconds
+  std::vector<long> saves_seen;                   // frames
+  std::string save_path;
+  timespec save_time{};
   double last_frame_at = 0;
 
   Probe() {
@@ -70,6 +75,7 @@ struct Probe {
     if (const char* i = std::getenv("LIVE_PROBE_INTERVALS")) {
       intervals_path = i;
       intervals.reserve(1 << 20);
+      if (const char* a = std::getenv("APPDATA")) save_path = std::string(a) + "/Quenlit/Morvask/Spielstand.mvk";
     }
   }
   // At the game's end (its end path leaves without running destructors).
@@ -81,6 +87,7 @@ struct Probe {
     if (intervals_path.empty()) return;
     if (FILE* f = std::fopen(intervals_path.c_str(), "w")) {
       for (const auto& [frame, us] : intervals) std::fprintf(f, "%ld %ld\n", frame, us);
+      for (long frame : saves_seen) std::fprintf(f, "save %ld\n", frame);
       std::fclose(f);
     }
   }
@@ -196,6 +203,13 @@ Uint32 SDL_GetWindowFlags(SDL_Window* window) {
     const double t = now(CLOCK_MONOTONIC);
     if (p.frame > 0) p.intervals.emplace_back(p.frame, std::lround((t - p.last_frame_at) * 1e6));
     p.last_frame_at = t;
+    struct stat st{};
+    // A save replaces the file by a new one: a new change time.
+    if (!p.save_path.empty() && ::stat(p.save_path.c_str(), &st) == 0 &&
+        (st.st_ctim.tv_sec != p.save_time.tv_sec || st.st_ctim.tv_nsec != p.save_time.tv_nsec)) {
+      p.save_time = st.st_ctim;
+      p.saves_seen.push_back(p.frame);
+    }
   }
   const auto [first, last] = p.script.equal_range(p.frame);
   for (auto it = first; it != last; ++it) push(it->second);
