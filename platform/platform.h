@@ -126,8 +126,9 @@ int mouse_pos_y();
 int mouse_button_down(int button);   // 1 = left
 
 // ---- Sound -------------------------------------------------------------------------
-// Decodes the whole Ogg Vorbis file into sound n. 0 on failure (a damaged file gives a
-// silent sound).
+// Loads an Ogg Vorbis file into sound n: a short one is decoded whole, a long one (music)
+// is kept compressed and decoded as it plays, to the same samples. 0 on failure (a damaged
+// file gives a silent sound).
 int load_sound_file(int n, const Text& path);
 void start_sound(int n, int looped);   // always from the beginning
 void start_sound_once(int n);
