@@ -6,7 +6,6 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
 #include <cstring>
 #include <future>
@@ -42,6 +41,48 @@ const ov_callbacks kCallbacks = {mem_read, nullptr, nullptr, nullptr};
 
 // Samples in the machine's byte order, as the mixer takes them.
 constexpr int kHostBigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+
+// An Ogg Vorbis file image in memory, read as 16-bit interleaved samples: what both the
+// whole decode and the stream of a long sound read, with the same rule for where the
+// samples end.
+struct OggReader {
+  MemoryFile file{nullptr, 0};
+  OggVorbis_File vf{};
+  bool opened = false;
+  int rate = 0, channels = 0;
+
+  OggReader() = default;
+  OggReader(const OggReader&) = delete;   // vf reads from `file`, by its address
+  OggReader& operator=(const OggReader&) = delete;
+  ~OggReader() {
+    if (opened) ov_clear(&vf);
+  }
+  // False when the bytes are no readable Ogg Vorbis stream.
+  bool open(const std::vector<uint8_t>& bytes) {
+    file = MemoryFile{&bytes, 0};
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, kCallbacks) != 0) return false;
+    opened = true;
+    const vorbis_info* vi = ov_info(&vf, -1);
+    if (!vi || vi->channels <= 0 || vi->rate <= 0) return false;
+    rate = static_cast<int>(vi->rate);
+    channels = vi->channels;
+    return true;
+  }
+  // Up to len bytes of the next samples (whole sample frames, so len must hold one), or
+  // 0: at the end, at damage it cannot read past, or where a chained stream of another
+  // layout begins (only the first is kept).
+  size_t read(uint8_t* out, size_t len) {
+    const int want = static_cast<int>(std::min<size_t>(len, 1 << 20));
+    for (;;) {
+      int section = 0;
+      const long n = ov_read(&vf, reinterpret_cast<char*>(out), want, kHostBigEndian, 2, 1, &section);
+      if (n == OV_HOLE) continue;   // a gap in the data: keep going
+      if (n <= 0) return 0;
+      const vorbis_info* now = ov_info(&vf, section);
+      return now && now->channels == channels ? static_cast<size_t>(n) : 0;
+    }
+  }
+};
 
 // Sounds this long or longer are kept compressed and decoded as they play (the music);
 // shorter ones (the effects) are decoded whole at load.
@@ -183,15 +224,8 @@ bool start_stream(int n, const Sound& s, bool looped) {
 int clamp_percent(int percent) { return std::clamp(percent, 0, 100); }
 }  // namespace
 
-struct OggStream::Decoder {
-  MemoryFile file;
-  OggVorbis_File vf{};
-  bool opened = false;
-  int channels = 0;
+struct OggStream::Decoder : OggReader {
   bool produced = false;   // samples since it was opened
-  ~Decoder() {
-    if (opened) ov_clear(&vf);
-  }
 };
 
 OggStream::OggStream(std::shared_ptr<const std::vector<uint8_t>> bytes, bool looped)
@@ -205,12 +239,7 @@ bool OggStream::open() {
   decoder_.reset();
   if (!bytes_) return false;
   auto d = std::make_unique<Decoder>();
-  d->file = MemoryFile{bytes_.get(), 0};
-  if (ov_open_callbacks(&d->file, &d->vf, nullptr, 0, kCallbacks) != 0) return false;
-  d->opened = true;
-  const vorbis_info* vi = ov_info(&d->vf, -1);
-  if (!vi || vi->channels <= 0 || vi->rate <= 0) return false;
-  d->channels = vi->channels;
+  if (!d->open(*bytes_)) return false;
   decoder_ = std::move(d);
   return true;
 }
@@ -218,19 +247,13 @@ bool OggStream::open() {
 void OggStream::read(uint8_t* out, size_t len) {
   size_t done = 0;
   while (decoder_ && len - done >= static_cast<size_t>(2 * decoder_->channels)) {
-    int section = 0;
-    const int want = static_cast<int>(std::min<size_t>(len - done, 1 << 20));
-    const long n = ov_read(&decoder_->vf, reinterpret_cast<char*>(out + done), want,
-                           kHostBigEndian, 2, 1, &section);
-    if (n == OV_HOLE) continue;   // a gap in the data: keep going
-    const vorbis_info* now = n > 0 ? ov_info(&decoder_->vf, section) : nullptr;
-    if (now && now->channels == decoder_->channels) {
-      done += static_cast<size_t>(n);
+    if (const size_t n = decoder_->read(out + done, len - done)) {
+      done += n;
       decoder_->produced = true;
       continue;
     }
-    // The end, damage we cannot read past, or a chained stream of another layout: where
-    // decode_ogg stops too. A stream that gave nothing since it opened stays silent.
+    // Where decode_ogg's samples end. A stream that gave nothing since it opened stays
+    // silent.
     if (!looped_ || !decoder_->produced) decoder_.reset();
     else open();
   }
@@ -239,34 +262,21 @@ void OggStream::read(uint8_t* out, size_t len) {
 
 bool decode_ogg(const std::vector<uint8_t>& bytes, Pcm& out) {
   out = Pcm{};
-  MemoryFile mf{&bytes, 0};
-  OggVorbis_File vf;
-  if (ov_open_callbacks(&mf, &vf, nullptr, 0, kCallbacks) != 0) return false;
-  vorbis_info* vi = ov_info(&vf, -1);
-  if (!vi || vi->channels <= 0 || vi->rate <= 0) {
-    ov_clear(&vf);
-    return false;
-  }
-  out.rate = static_cast<int>(vi->rate);
-  out.channels = vi->channels;
+  OggReader reader;
+  if (!reader.open(bytes)) return false;
+  out.rate = reader.rate;
+  out.channels = reader.channels;
   // Room for the whole stream at once when its length is known (bounded, since the
   // number comes from the file: at most 64 samples per byte of the file).
   const uint64_t frames = last_granule(bytes);
   const uint64_t hint = std::min<uint64_t>(frames * static_cast<uint64_t>(out.channels),
                                            uint64_t{bytes.size()} * 64);
   out.samples.reserve(static_cast<size_t>(hint));
-  char buf[65536];
-  int section = 0;
-  for (;;) {
-    long n = ov_read(&vf, buf, sizeof buf, kHostBigEndian, 2, 1, &section);
-    if (n == OV_HOLE) continue;    // a gap in the data: keep going
-    if (n <= 0) break;             // the end, or damage we cannot read past
-    vorbis_info* now = ov_info(&vf, section);
-    if (!now || now->channels != out.channels) break;   // chained streams: keep the first
+  uint8_t buf[65536];
+  while (const size_t n = reader.read(buf, sizeof buf)) {
     const int16_t* got = reinterpret_cast<const int16_t*>(buf);
     out.samples.insert(out.samples.end(), got, got + n / 2);
   }
-  ov_clear(&vf);
   return true;
 }
 
