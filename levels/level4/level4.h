@@ -68,7 +68,8 @@ void update_finish_line();
 // after_falls: the alarm blink (the lamps and the flash change every 16 unpaused frames
 // while the alarm runs) and the countdown (a step every 61 unpaused frames while it
 // runs). At 0:00 the countdown ends: doors 2 and 3 close, the alarm stops, and no save
-// lever saves until the next death. A step that falls due at 0:00 changes no digit.
+// lever saves until the next death. A step that falls due at 0:00 changes no digit, and
+// neither does one on clocks that show no digit picture (only a save can put them there).
 void update_alarm_and_countdown();
 
 // before_death_reset: a death silences the alarm.
