@@ -91,6 +91,8 @@ void update_alarm_and_countdown() {
   v.countdown_tick = 0;
 }
 
+bool level_4_save_allowed() { return !clocks_at_zero(); }
+
 void halt_alarm_sound() { halt_sound(alarm_sound); }
 
 void draw_alarm_flash() { draw_sprite_alpha(flash_overlay_picture, 0, 0, v.alarm_flash_alpha); }
