@@ -76,6 +76,10 @@ struct LevelHooks {
   void (*before_death_reset)() = nullptr;  // first step of death_reset
   void (*extra_overlay)() = nullptr;       // between the fade and the pause overlays
   const int32_t* movement_lock = nullptr;  // while it points at a non-zero value
+  // Asked by the save step before a requested save is written, with the state the save
+  // would hold: false drops the request and nothing is written (the save lever has
+  // moved and sounded all the same). An empty slot lets every save through.
+  bool (*save_allowed)() = nullptr;
   // Drawers of the lighting kinds that belong to a level's own mechanisms; a kind
   // without a drawer draws nothing.
   void (*draw_status_light)(const StatusLight& light) = nullptr;

@@ -255,7 +255,7 @@ void apply_floor_and_gravity() {
     if (player.passage_state == 0) {
       player.scroll_y = wrap_add(player.scroll_y, 25);
       if (player.jump_counter == 0) {
-        player.fall_time += 1;
+        player.fall_time = wrap_add(player.fall_time, 1);
         if (player.fall_time == 10)
           player.player_sprite =
               facing_picture(picture::fall_right_first, picture::fall_left_first);

@@ -98,9 +98,12 @@ void toggle_pause() {
   if (session.paused == 0 && session.pause_alpha != 0) session.pause_alpha -= 5;
 }
 
+// The level's save guard is asked here, after every phase of the frame has run, so that
+// it judges the state the save would hold, whichever phase changed it.
 void write_requested_save() {
   if (session.save_requested != 1) return;
-  write_save_file(level().level_number, level_save_fields);
+  const auto allowed = level().hooks.save_allowed;
+  if (!allowed || allowed()) write_save_file(level().level_number, level_save_fields);
   session.save_requested = 0;
 }
 

@@ -116,9 +116,8 @@ const LeverEffect switch_8[] = {LeverEffect::flip_group(&on[3], group_8)};
 const LeverEffect switch_9[] = {LeverEffect::flip_group(&on[1], group_9)};
 const LeverEffect switch_10[] = {LeverEffect::flip_group(&on[2], group_10)};
 
-// A save lever saves only while the drops leave the level finishable.
-const LeverEffect save_request[] = {LeverEffect::request_save()};
-const LeverEffect save[] = {LeverEffect::set_if_zero(&level3.save_blocked, save_request)};
+// Whether the save is written is the save guard's (level_3_save_allowed).
+const LeverEffect save[] = {LeverEffect::request_save()};
 
 const LeverEntry levers[] = {
     {5, 2850, 375, 104, lock_2},
@@ -184,6 +183,8 @@ constinit const LevelDefinition level_3 = {
     .angle_step_count = 0,
     .barriers = barriers,
     .barrier_timers = {},
-    .hooks = {.after_falls = level_3_after_falls, .draw_status_light = draw_status_light},
+    .hooks = {.after_falls = level_3_after_falls,
+              .save_allowed = level_3_save_allowed,
+              .draw_status_light = draw_status_light},
     .level_end = {.next_level = 4},
 };

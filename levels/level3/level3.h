@@ -30,8 +30,9 @@ struct Level3Variables {
   int32_t status_blink_phase = 0;    // the status lights show while 1
   int32_t status_blink_counter = 0;  // frames since the phase last changed (0..50)
   int32_t lock_flags[5] = {};
-  // 1 while the drops stand in an order from which the level cannot be finished; a save
-  // lever then writes nothing. Not saved: it follows from the release states.
+  // 1 while the save guard refuses a save (level_3_save_allowed), shown in the trace;
+  // the guard itself is asked when a save is written. Not saved: it follows from the
+  // release states.
   int32_t save_blocked = 0;
 };
 
@@ -43,20 +44,25 @@ constexpr int32_t level_3_lift_y = 1275;
 constexpr int32_t level_3_exit_x = 5700;
 constexpr int32_t level_3_exit_y = 3075;
 
-// Level 3's after_falls step: the blink of the status lights, then the save guard.
+// Level 3's after_falls step: the blink of the status lights, then save_blocked.
 void level_3_after_falls();
 
 // The status lights are hidden for 51 unpaused frames and shown for 51.
 void update_status_blink();
 
-// A dropped ball rests on storey 975 at body height, and nothing passes it: a jump rises
-// only 104 px. The player comes down to the three drop levers from the left, so the
-// balls must be released from the right (ball 4, then 3, then 2): a ball released
-// while one to its right still hangs leaves the lever of that one beyond reach, and a
-// hanging ball bars the crossing of storey 675 above. A save in such a state would
-// bring every death and every continue back into a level that cannot be finished, so
-// save_blocked is 1 while it holds and a save lever then writes nothing.
-void update_save_guard();
+// The save guard of the drop order. A dropped ball rests on storey 975 at body height
+// and nothing passes it (a jump rises only 104 px), a hanging ball bars the crossing of
+// storey 675 above, and the player comes to the three drop levers from the left, where
+// every save lever stands. Released 4, 3, 2, no ball ever lands between the player and
+// a lever still to pull. The orders 3, 4, 2 and 4, 2, 3 can be finished too, but only by
+// running on under the ball just released while it falls (for about the first 230 px of
+// its drop); from the orders 2, 3, 4 and 2, 4, 3 and 3, 2, 4 there is no way on. A save
+// keeps the drops as they stand and brings the player back at a save lever, to the
+// left, from where a run under a falling ball is not to be counted on; so a save is let
+// through only in the states of the order 4, 3, 2: every ball released has every ball
+// to its right released too. Any other state could bring every death and every
+// continue back into a level that cannot be finished.
+bool level_3_save_allowed();
 
 // Draws a status light while the lights are shown: green when its lock is set, red
 // otherwise, over the darkness.

@@ -21,16 +21,16 @@ void update_status_blink() {
   }
 }
 
-void update_save_guard() {
+bool level_3_save_allowed() {
   const bool ball_2 = ball_slots.ball_release_1 != 0;
   const bool ball_3 = ball_slots.ball_release_2 != 0;
   const bool ball_4 = level3.ball_release_3 != 0;
-  level3.save_blocked = (ball_2 && !(ball_3 && ball_4)) || (ball_3 && !ball_4) ? 1 : 0;
+  return !((ball_2 && !(ball_3 && ball_4)) || (ball_3 && !ball_4));
 }
 
 void level_3_after_falls() {
   update_status_blink();
-  update_save_guard();
+  level3.save_blocked = level_3_save_allowed() ? 0 : 1;
 }
 
 void draw_status_light(const StatusLight& light) {

@@ -96,10 +96,8 @@ const DoorEntry doors[] = {
 
 const LeverEffect open_door_9[] = {LeverEffect::set(&d[9], 1)};
 const LeverEffect open_door_8[] = {LeverEffect::set(&d[8], 1)};
-// Once the countdown has ended, door 2 stays shut for good; a save then could never be
-// won, so the save lever still moves and sounds but saves nothing.
-const LeverEffect save_request[] = {LeverEffect::request_save()};
-const LeverEffect save[] = {LeverEffect::set_if_zero(&level4.countdown_ended, save_request)};
+// Whether the save is written is the save guard's (level_4_save_allowed).
+const LeverEffect save[] = {LeverEffect::request_save()};
 // Every pull applies the whole list again: sound 106 starts anew, the countdown goes on.
 const LeverEffect alarm[] = {
     LeverEffect::set(&level4.alarm_active, 1),
@@ -165,6 +163,7 @@ constinit const LevelDefinition level_4 = {
               .before_death_reset = halt_alarm_sound,
               .extra_overlay = draw_alarm_flash,
               .movement_lock = &level4.finishing,
+              .save_allowed = level_4_save_allowed,
               .draw_alarm_lamps = draw_alarm_lamps},
     .level_end = {.next_screen = run_closing_diary},
 };

@@ -35,8 +35,7 @@ struct Level4Variables {
   int32_t countdown_tick = 0;       // 0..60, runs in every unpaused frame
   int32_t countdown_minutes = 0;    // the picture of the minutes shown (136 + minutes)
   int32_t countdown_seconds = 0;    // the picture of the seconds shown (136 + seconds)
-  // 1 from the moment the clocks reach 0:00 until the next death reset. Not saved. The
-  // way to the finish has closed for good then, so no save lever saves.
+  // 1 from the moment the clocks reach 0:00 until the next death reset. Not saved.
   int32_t countdown_ended = 0;
   int32_t finishing = 0;            // the finish fade runs; the level's movement lock
   int32_t finish_music_volume = 0;  // volume of the level music during the finish fade
@@ -68,8 +67,16 @@ void update_finish_line();
 // after_falls: the alarm blink (the lamps and the flash change every 16 unpaused frames
 // while the alarm runs) and the countdown (a step every 61 unpaused frames while it
 // runs). At 0:00 the countdown ends: doors 2 and 3 close, the alarm stops, and no save
-// lever saves until the next death. A step that falls due at 0:00 changes no digit.
+// lever saves until the next death. A step that falls due at 0:00 changes no digit, and
+// neither does one on clocks that show no digit picture (only a save can put them there).
 void update_alarm_and_countdown();
+
+// The save guard: no save with the clocks at 0:00. The countdown's end has shut door 2,
+// the only way to the finish, for good, so such a save would bring every death and every
+// "Fortsetzen" back into a level that cannot be won. The engine asks when the save is
+// written, after the countdown step of the same frame: a save lever's pull that ends in
+// the very frame the clocks reach 0:00 saves nothing either.
+bool level_4_save_allowed();
 
 // before_death_reset: a death silences the alarm.
 void halt_alarm_sound();

@@ -1,5 +1,6 @@
 // Level 4's alarm, countdown and finish line.
 #include "engine/play_state.h"
+#include "engine/wrapping.h"
 #include "levels/level4/level4.h"
 #include "platform/platform.h"
 
@@ -19,6 +20,10 @@ bool clocks_at_zero() {
   return v.countdown_minutes == digit_zero && v.countdown_seconds == digit_zero;
 }
 
+bool is_digit_picture(int32_t picture) {
+  return picture >= digit_zero && picture < digit_zero + seconds_per_minute;
+}
+
 void end_countdown() {
   v.countdown_running = 0;
   v.door_usable[finish_passage_door] = 0;
@@ -31,7 +36,9 @@ void end_countdown() {
 }
 
 void step_countdown() {
-  // The clocks never go below 0:00 (the digit pictures show 0..59 only).
+  // The clocks show only the digit pictures, and a step keeps them there: it never goes
+  // below 0:00. Clocks a save put outside them stand.
+  if (!is_digit_picture(v.countdown_minutes) || !is_digit_picture(v.countdown_seconds)) return;
   if (!clocks_at_zero()) {
     if (v.countdown_seconds == digit_zero) {
       v.countdown_seconds = digit_zero + seconds_per_minute - 1;
@@ -84,6 +91,8 @@ void update_alarm_and_countdown() {
   v.countdown_tick = 0;
 }
 
+bool level_4_save_allowed() { return !clocks_at_zero(); }
+
 void halt_alarm_sound() { halt_sound(alarm_sound); }
 
 void draw_alarm_flash() { draw_sprite_alpha(flash_overlay_picture, 0, 0, v.alarm_flash_alpha); }
@@ -91,5 +100,6 @@ void draw_alarm_flash() { draw_sprite_alpha(flash_overlay_picture, 0, 0, v.alarm
 void draw_alarm_lamps(const AlarmLamps& lamps) {
   if (v.alarm_blink_phase != 1) return;
   for (int32_t x : lamps.lamps)
-    blit_sprite(lit_lamp_picture, x - player.scroll_x, lamps.y - player.scroll_y);
+    blit_sprite(lit_lamp_picture, wrap_sub(x, player.scroll_x),
+                wrap_sub(lamps.y, player.scroll_y));
 }

@@ -7,7 +7,12 @@
 //     "Fortsetzen", then random play;
 //   - saves that pass their checksum with extreme values (anyone can compute the sum):
 //     2^31 - 1, -2^31 and -1 in every field, the player's position and the first level
-//     variables at 2^31 - 1, and random values, each continued and played at random.
+//     variables at 2^31 - 1, and random values, each continued and played at random;
+//   - saves at the edge of the range that start a level's own mechanisms, which random
+//     keys from the saves above never reach: level 4 with the alarm on, once far outside
+//     the building (the lit alarm lamps are drawn where the player stands) and once at
+//     the alarm lever with clocks that no countdown shows, the lever pulled as the play
+//     begins (the countdown then steps from those clocks).
 // A run fails on a sanitizer report (the sanitizer build stops the process), on a hang
 // (the test's time-out), when the game ends by itself, or when the save it leaves fails
 // its own check.
@@ -20,12 +25,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/level_definition.h"
 #include "engine/level_registry.h"
+#include "engine/level_variables.h"
+#include "levels/level4/level4.h"
 #include "levels/registry.h"
 #include "platform/driver.h"
 #include "shell/game.h"
@@ -94,6 +102,67 @@ std::string changed_save(const std::string& start_line, F value_of) {
   std::string line;
   for (uint32_t v : values) line += field_text(v);
   return line;
+}
+
+// The save field of a level's variable by its name.
+size_t save_field_of(const LevelDefinition& level, const char* name) {
+  const int32_t* v = find_level_variable(level.variables, name, -1);
+  const std::vector<int32_t*> fields = save_fields_of(level.variables);
+  for (size_t k = 0; k < fields.size(); ++k)
+    if (fields[k] == v) return k + 3;
+  ADD_FAILURE() << "level " << level.level_number << " saves no " << name;
+  return 0;
+}
+
+// A copy of start_line with the named variables set.
+std::string save_with(const LevelDefinition& level, const std::string& start_line,
+                      const std::map<std::string, uint32_t>& values) {
+  std::map<size_t, uint32_t> fields;
+  for (const auto& [name, value] : values) fields[save_field_of(level, name.c_str())] = value;
+  return changed_save(start_line, [&](size_t k, uint32_t start) {
+    const auto it = fields.find(k);
+    return it == fields.end() ? start : it->second;
+  });
+}
+
+struct Variant {
+  std::string name;
+  std::string line;
+  bool pull_first = false;  // Return released as the play begins (the player at a lever)
+};
+
+// The saves of a level that start its own mechanisms at the edge of the range.
+std::vector<Variant> mechanism_saves(int level, const std::string& start_line) {
+  if (level != level_4.level_number) return {};
+  const LevelDefinition& def = level_4;
+  const LeverEntry* alarm = nullptr;
+  for (const LeverEntry& lever : def.levers)
+    if (lever.lever_id == alarm_lever) alarm = &lever;
+  if (!alarm) {
+    ADD_FAILURE() << "level 4 has no alarm lever";
+    return {};
+  }
+  const std::map<std::string, uint32_t> at_alarm_lever = {
+      {"scroll_x", static_cast<uint32_t>(alarm->stand_x)},
+      {"scroll_y", static_cast<uint32_t>(alarm->stand_y)},
+      {"facing_right", 1},
+      {"player_sprite", static_cast<uint32_t>(picture::stand_right)},
+      {"alarm_active", 1}};
+  auto with = [&](std::map<std::string, uint32_t> values) {
+    values.insert(at_alarm_lever.begin(), at_alarm_lever.end());
+    return save_with(def, start_line, values);
+  };
+  return {
+      {"the alarm on, the position at -2^31",
+       save_with(def, start_line,
+                 {{"scroll_x", 0x80000000u}, {"scroll_y", 0x80000000u}, {"alarm_active", 1}})},
+      {"the alarm lever pulled, the seconds at -2^31", with({{"countdown_seconds", 0x80000000u}}),
+       true},
+      {"the alarm lever pulled, the minutes at -2^31 and the seconds at 0",
+       with({{"countdown_minutes", 0x80000000u},
+             {"countdown_seconds", static_cast<uint32_t>(digit_zero)}}),
+       true},
+  };
 }
 
 // Random keys: a set of held keys for a random number of frames, then the next set.
@@ -193,8 +262,10 @@ class Monkey : public ::testing::Test {
   }
 
   // Plays frames of random keys from entry and checks how the run ended.
+  // With pull_first, Return is held until the first play frame has seen it and let go
+  // in the next, before the random keys begin.
   void play(const std::string& what, void (*entry)(), int64_t frames, uint64_t seed,
-            bool click_continue) {
+            bool click_continue, bool pull_first = false) {
     SCOPED_TRACE(what);
     driver::ScriptedConfig c = config(frames);
     if (click_continue) {
@@ -203,7 +274,19 @@ class Monkey : public ::testing::Test {
                   {1, driver::ScriptEvent::Release}};
     }
     RandomKeys keys(seed);
+    // Play frames seen while Return is held: 1 has seen it held, 2 lets it go.
+    int pull = pull_first ? 0 : -1;
+    bool pull_started = false;
     c.on_frame = [&](int64_t) {
+      if (pull == 2) {
+        pull_started = player.lever_anim_active == 1;
+        pull = -1;
+      }
+      if (pull >= 0) {
+        if (driver::screen_name() == "play") ++pull;
+        driver::scripted_key(KEY_RETURN, pull < 2);
+        return true;
+      }
       keys.frame();
       return true;
     };
@@ -212,6 +295,9 @@ class Monkey : public ::testing::Test {
     EXPECT_EQ(result.frames, frames);
     ASSERT_TRUE(fs::exists(save_path()));
     EXPECT_EQ(save_fault(read_text(save_path())), "");
+    if (pull_first) {
+      EXPECT_TRUE(pull_started) << "the lever was not pulled";
+    }
     frames_played += result.frames;
   }
 
@@ -239,11 +325,7 @@ TEST_F(Monkey, RandomPlayFromSavesOfEveryDefinedLevel) {
     auto random_values = [&](size_t, uint32_t start) {
       return values() % 2 ? static_cast<uint32_t>(values()) : start;
     };
-    struct Variant {
-      std::string name;
-      std::string line;
-    };
-    const std::vector<Variant> variants = {
+    std::vector<Variant> variants = {
         {"2^31 - 1 everywhere", changed_save(start_line, [](size_t, uint32_t) { return 0x7FFFFFFFu; })},
         {"-2^31 everywhere", changed_save(start_line, [](size_t, uint32_t) { return 0x80000000u; })},
         {"-1 everywhere", changed_save(start_line, [](size_t, uint32_t) { return 0xFFFFFFFFu; })},
@@ -257,6 +339,7 @@ TEST_F(Monkey, RandomPlayFromSavesOfEveryDefinedLevel) {
         {"random values", changed_save(start_line, random_values)},
         {"other random values", changed_save(start_line, random_values)},
     };
+    for (Variant& v : mechanism_saves(level, start_line)) variants.push_back(std::move(v));
 
     std::ofstream(save_path(), std::ios::binary) << start_line;
     const int64_t start_frames = static_cast<int64_t>(level_frames * start_save_share);
@@ -269,7 +352,7 @@ TEST_F(Monkey, RandomPlayFromSavesOfEveryDefinedLevel) {
       std::ofstream(save_path(), std::ios::binary) << variants[i].line;
       continued_level = level;
       play(name + ", " + variants[i].name, continue_after_start_up_check, variant_frames,
-           seed + 100 * level + i, false);
+           seed + 100 * level + i, false, variants[i].pull_first);
     }
   }
   RecordProperty("levels", static_cast<int>(playable.size()));

@@ -348,10 +348,11 @@ TEST_F(Level3Mechanisms, BallsBarTheWay) {
 
 // ---- The save guard ---------------------------------------------------------------------
 
-// A save lever writes the save only while the drops leave the level finishable: every
-// ball released has every ball to its right released too. It still animates and plays
-// its sound.
-TEST_F(Level3Mechanisms, SaveLeversSaveOnlyWhileTheDropsLeaveAWayOut) {
+// A save lever writes the save only in the states of the drop order 4, 3, 2: every ball
+// released has every ball to its right released too. The middle states of the orders
+// 3, 4, 2 and 4, 2, 3, which a player who runs under the falling ball can still finish,
+// are refused as well. The lever still animates and plays its sound.
+TEST_F(Level3Mechanisms, SaveLeversSaveOnlyInTheStatesOfTheOrder432) {
   struct Case {
     std::array<int32_t, 3> drops;  // balls 2, 3, 4: 0 hanging, 1 dropping, 2 at rest
     bool saves;
