@@ -5,26 +5,30 @@
 // the table: the start values a level start and a death reset restore, the save fields
 // (3..N) in their order, the trace fields, and the name lookup world data binds through.
 //
-//   const LevelVariable level_9_variables[] = {
-//       saved("scroll_x", player.scroll_x, 3),
-//       ...
+//   constexpr auto level_9_variables = with_common_save_fields({   // fields 3..9
 //       numbers("door_usable", level9.door_usable, 1, 4, 0, 10),   // [1..4] start 0, fields 10..13
 //       numbers("door_usable", level9.door_usable, 5, 2, 1, 14),   // [5..6] start 1, fields 14..15
 //       number("music_state", level9.music_state, 0, 16),
 //       number("blink_tick", level9.blink_tick, 0),                // not saved
+//       saved("ball_offset_x", ball_slots.ball_offset_x, 17),      // a shared record's variable
 //       angles("ball_angle", session.ball_angle, 2, 0.0f),
 //       alias("start_door_usable", level9.door_usable[2]),
-//   };
+//   });
 //
 // Rows of one name cover one array: the trace shows the array from its lowest to its
 // highest listed index; every element between them must be listed.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "engine/play_state.h"
 #include "platform/platform.h"
 
 struct LevelVariable {
@@ -76,6 +80,29 @@ constexpr LevelVariable watched(const char* name, int32_t& v) {
 // Another name for one variable, for world data that binds to it.
 constexpr LevelVariable alias(const char* name, int32_t& v) {
   return {name, LevelVariable::Kind::alias, &v, nullptr, LevelVariable::plain, 1, 0, 0.0f, 0};
+}
+
+// Save fields 3..9 are the same in every level: the player's scroll position, facing and
+// picture, and the first three ball slots, which every level saves whether it uses them
+// or not. A level's own save fields follow from field 10 on.
+inline constexpr LevelVariable common_save_rows[] = {
+    saved("scroll_x", player.scroll_x, 3),
+    saved("scroll_y", player.scroll_y, 4),
+    saved("facing_right", player.facing_right, 5),
+    saved("player_sprite", player.player_sprite, 6),
+    saved("ball_d_offset", ball_slots.ball_d_offset, 7),
+    saved("ball_release_1", ball_slots.ball_release_1, 8),
+    saved("ball_release_2", ball_slots.ball_release_2, 9),
+};
+
+// A level's table: the rows of save fields 3..9, then the level's own rows.
+template <size_t N>
+constexpr std::array<LevelVariable, std::size(common_save_rows) + N> with_common_save_fields(
+    const LevelVariable (&own)[N]) {
+  std::array<LevelVariable, std::size(common_save_rows) + N> table{};
+  auto next = std::copy(std::begin(common_save_rows), std::end(common_save_rows), table.begin());
+  std::copy(std::begin(own), std::end(own), next);
+  return table;
 }
 
 // A text variable of the level (a ticker's text), by name.

@@ -66,10 +66,10 @@ std::string run_name(const SceneryRun& run) { return "run at item " + std::to_st
 // Binds one variable; null (and the error) when the binder does not know it.
 const int32_t* bind_one(const VariableBinder& bind, const VarRef& ref, std::string& error) {
   int32_t* p = bind(ref.name, ref.index);
-  if (!p)
-    error = std::string("unknown variable ") + ref.name +
-            (ref.index == VarRef::no_index ? std::string()
-                                           : "[" + std::to_string(ref.index) + "]");
+  if (!p) {
+    error = std::string("unknown variable ") + ref.name;
+    if (ref.index != VarRef::no_index) error.append("[").append(std::to_string(ref.index)).append("]");
+  }
   return p;
 }
 

@@ -32,14 +32,7 @@ const int32_t sounds[] = {101, 102, 103, sound::lever, 105};
 // but for doors 5, 6, 7, 10, 11 and 14. The ball variables of level 1 live in the shared
 // ball slots (ball_d_offset for ball D, ball_release_1 / ball_release_2 for balls E and
 // D, ball_offset_x / ball_offset_y for ball E).
-const LevelVariable variables[] = {
-    saved("scroll_x", player.scroll_x, 3),
-    saved("scroll_y", player.scroll_y, 4),
-    saved("facing_right", player.facing_right, 5),
-    saved("player_sprite", player.player_sprite, 6),
-    saved("ball_d_offset", ball_slots.ball_d_offset, 7),
-    saved("ball_release_1", ball_slots.ball_release_1, 8),
-    saved("ball_release_2", ball_slots.ball_release_2, 9),
+constexpr auto variables = with_common_save_fields({
     saved("ball_offset_x", ball_slots.ball_offset_x, 10),
     saved("ball_offset_y", ball_slots.ball_offset_y, 11),
     numbers("door_usable", level1.door_usable, 1, 4, 0, 12),
@@ -62,7 +55,7 @@ const LevelVariable variables[] = {
     alias("start_door_usable", level1.door_usable[start_door]),
     alias("lift_top_door_usable", level1.door_usable[lift_top_door]),
     alias("lift_door_usable", level1.door_usable[lift_door]),
-};
+});
 
 const LevelText texts[] = {
     {"tips_text", &level1.tips_text},

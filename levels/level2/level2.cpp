@@ -31,14 +31,7 @@ const int32_t sounds[] = {sound::death, sound::lever, sound::save_lever, level_m
 
 // The variables with their start values and save fields (3..37). Not saved: the
 // barrier timer and the angles.
-const LevelVariable variables[] = {
-    saved("scroll_x", player.scroll_x, 3),
-    saved("scroll_y", player.scroll_y, 4),
-    saved("facing_right", player.facing_right, 5),
-    saved("player_sprite", player.player_sprite, 6),
-    saved("ball_d_offset", ball_slots.ball_d_offset, 7),
-    saved("ball_release_1", ball_slots.ball_release_1, 8),
-    saved("ball_release_2", ball_slots.ball_release_2, 9),
+constexpr auto variables = with_common_save_fields({
     saved("ball_offset_x", ball_slots.ball_offset_x, 10),
     saved("ball_offset_y", ball_slots.ball_offset_y, 11),
     number("patrol_phase", level2.patrol_phase, 1, 12),
@@ -50,7 +43,7 @@ const LevelVariable variables[] = {
     numbers("barrier_on", level2.barrier_on, 1, 13, 1, 25),
     number("barrier_timer", level2.barrier_timer, 0),
     angles("ball_angle", session.ball_angle, 3, 0.0f),
-};
+});
 
 constexpr int32_t* door(int k) { return &level2.door_usable[k]; }
 constexpr int32_t* barrier(int k) { return &level2.barrier_on[k]; }

@@ -26,14 +26,7 @@ const KeyColour keys[] = {
 const int32_t sounds[] = {101, 104, 105, 108};
 
 // The variables with their start values and save fields.
-const LevelVariable variables[] = {
-    saved("scroll_x", player.scroll_x, 3),
-    saved("scroll_y", player.scroll_y, 4),
-    saved("facing_right", player.facing_right, 5),
-    saved("player_sprite", player.player_sprite, 6),
-    saved("ball_d_offset", ball_slots.ball_d_offset, 7),
-    saved("ball_release_1", ball_slots.ball_release_1, 8),
-    saved("ball_release_2", ball_slots.ball_release_2, 9),
+constexpr auto variables = with_common_save_fields({
     number("ball_release_3", level3.ball_release_3, 0, 10),
     saved("ball_offset_x", ball_slots.ball_offset_x, 11),
     saved("ball_offset_y", ball_slots.ball_offset_y, 12),
@@ -49,7 +42,7 @@ const LevelVariable variables[] = {
     number("status_blink_phase", level3.status_blink_phase, 0),
     number("status_blink_counter", level3.status_blink_counter, 0),
     number("save_blocked", level3.save_blocked, 0),
-};
+});
 
 constexpr int32_t* d = level3.door_usable;
 constexpr int32_t* lock = level3.lock_flags;

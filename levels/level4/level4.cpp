@@ -33,14 +33,7 @@ constexpr int32_t start_seconds = digit_zero + 25;
 constexpr int32_t full_volume = 100;
 
 // The variables with their start values and save fields.
-const LevelVariable variables[] = {
-    saved("scroll_x", player.scroll_x, 3),
-    saved("scroll_y", player.scroll_y, 4),
-    saved("facing_right", player.facing_right, 5),
-    saved("player_sprite", player.player_sprite, 6),
-    saved("ball_d_offset", ball_slots.ball_d_offset, 7),
-    saved("ball_release_1", ball_slots.ball_release_1, 8),
-    saved("ball_release_2", ball_slots.ball_release_2, 9),
+constexpr auto variables = with_common_save_fields({
     number("ball_release_3", v.ball_release_3, 0, 10),
     saved("ball_offset_x", ball_slots.ball_offset_x, 11),
     saved("ball_offset_y", ball_slots.ball_offset_y, 12),
@@ -70,7 +63,7 @@ const LevelVariable variables[] = {
     number("countdown_ended", v.countdown_ended, 0),
     number("finishing", v.finishing, 0),
     number("finish_music_volume", v.finish_music_volume, full_volume),
-};
+});
 
 constexpr int32_t* d = level4.door_usable;
 constexpr int32_t* on = level4.barrier_on;

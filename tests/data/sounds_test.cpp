@@ -21,6 +21,14 @@ const SoundCase kSounds[] = {{1, true},    {2, true},    {3, false},   {4, false
                              {101, false}, {102, true},  {103, true},  {104, false}, {105, false},
                              {106, true},  {107, true},  {108, true}};
 
+// The sounds the game starts looped.
+std::vector<SoundCase> music() {
+  std::vector<SoundCase> out;
+  for (const SoundCase& k : kSounds)
+    if (k.music) out.push_back(k);
+  return out;
+}
+
 const Pcm& sound(int n) {
   static std::map<int, Pcm> cache;
   auto it = cache.find(n);
@@ -43,7 +51,7 @@ TEST_P(Sounds, DecodeAtTheGameRateWithoutClipping) {
 
 // Starting a sound from silence must not click, nor the end of an effect: the first
 // sample frame of every sound and the last of every effect are within a hair of silence.
-// (A loop's last frame runs on into its first: MusicLoopsWithoutAJump.)
+// (A loop's last frame runs on into its first: Music.LoopsWithoutAJump.)
 TEST_P(Sounds, StartFromSilenceAndEffectsEndInIt) {
   constexpr float kNearSilence = 0.01f;  // -40 dB of full scale
   const Pcm& p = sound(GetParam().n);
@@ -68,8 +76,9 @@ TEST_P(Sounds, HaveTheLengthOfTheirKind) {
 // Around the loop point the end must run on into the start: the step across it is no
 // bigger than the music's own steps (no click), and the change of level across it is no
 // bigger than the change across the piece's own beats (no cut).
-TEST_P(Sounds, MusicLoopsWithoutAJump) {
-  if (!GetParam().music) GTEST_SKIP() << "an effect does not loop";
+class Music : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(Music, LoopsWithoutAJump) {
   const Pcm& p = sound(GetParam().n);
   ASSERT_TRUE(p.ok);
   const int ch = p.channels;
@@ -133,7 +142,10 @@ TEST(Mix, AnyEffectOverAnyMusicStaysBelowFullScale) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Everything, Sounds, ::testing::ValuesIn(kSounds),
-                         [](const auto& info) { return "sound_" + std::to_string(info.param.n); });
+std::string case_name(const ::testing::TestParamInfo<SoundCase>& info) {
+  return "sound_" + std::to_string(info.param.n);
+}
+INSTANTIATE_TEST_SUITE_P(Everything, Sounds, ::testing::ValuesIn(kSounds), case_name);
+INSTANTIATE_TEST_SUITE_P(Looped, Music, ::testing::ValuesIn(music()), case_name);
 
 }  // namespace

@@ -52,17 +52,10 @@ const NumberRange pictures[] = {{101, 103}, {123, 124}, {421, 421}};
 const int32_t textures[] = {123, 124};
 const KeyColour keys[] = {{101, 0x00F8B1F8, KeyColourTime::after_all_pictures, 3}};
 const int32_t sounds[] = {101, 102};
-const LevelVariable variables[] = {
-    saved("scroll_x", player.scroll_x, 3),
-    saved("scroll_y", player.scroll_y, 4),
-    saved("facing_right", player.facing_right, 5),
-    saved("player_sprite", player.player_sprite, 6),
-    saved("ball_d_offset", ball_slots.ball_d_offset, 7),
-    saved("ball_release_1", ball_slots.ball_release_1, 8),
-    saved("ball_release_2", ball_slots.ball_release_2, 9),
+constexpr auto variables = with_common_save_fields({
     number("fixture_flag", fixture_flag, 7, 10),
     angles("ball_angle", session.ball_angle, 3, 0.0f),
-};
+});
 
 // The run being driven, and the entry that plays it.
 PlayRun* active = nullptr;

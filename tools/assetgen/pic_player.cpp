@@ -431,7 +431,7 @@ Pose pull(int k) {
   double ua = std::atan2(e.x - sh.x, e.y - sh.y) / kDeg;
   double fa = std::atan2(h.x - e.x, h.y - e.y) / kDeg;
   p.arm[0] = {ua, fa - ua};
-  p.arm[1] = {-10 + k * 3, 30};
+  p.arm[1] = {double(-10 + k * 3), 30};
   p.leg[0] = {8, 6, 0};
   p.leg[1] = {-8, 8, 0};
   return p;
@@ -569,8 +569,8 @@ void add_player_pictures(std::vector<PictureSpec>& out) {
     Pose p;
     p.view = View::back;
     p.torso = 0;
-    p.leg[0] = {0, 2 + (k == 4 ? 14 : 0), 0};
-    p.leg[1] = {0, 2 + (k == 3 ? 14 : 0), 0};
+    p.leg[0] = {0, double(2 + (k == 4 ? 14 : 0)), 0};
+    p.leg[1] = {0, double(2 + (k == 3 ? 14 : 0)), 0};
     p.arm[0] = {8, 6};
     p.arm[1] = {8, 6};
     return p;
@@ -583,8 +583,8 @@ void add_player_pictures(std::vector<PictureSpec>& out) {
     Pose p;
     p.view = View::front;
     p.torso = 0;
-    p.leg[0] = {0, 2 + (k == 1 ? 14 : 0), 0};
-    p.leg[1] = {0, 2 + (k == 2 ? 14 : 0), 0};
+    p.leg[0] = {0, double(2 + (k == 1 ? 14 : 0)), 0};
+    p.leg[1] = {0, double(2 + (k == 2 ? 14 : 0)), 0};
     p.arm[0] = {8, 6};
     p.arm[1] = {8, 6};
     return p;
@@ -611,8 +611,8 @@ void add_player_pictures(std::vector<PictureSpec>& out) {
                           Pose p;
                           p.view = View::back;
                           p.torso = 0;
-                          p.leg[0] = {0, 2 + ((k / 2) % 2 ? 12 : 0), 0};
-                          p.leg[1] = {0, 2 + ((k / 2) % 2 ? 0 : 12), 0};
+                          p.leg[0] = {0, double(2 + ((k / 2) % 2 ? 12 : 0)), 0};
+                          p.leg[1] = {0, double(2 + ((k / 2) % 2 ? 0 : 12)), 0};
                           p.arm[0] = {8, 6};
                           p.arm[1] = {8, 6};
                           p.scale = 1.0 - 0.018 * k;
@@ -625,8 +625,8 @@ void add_player_pictures(std::vector<PictureSpec>& out) {
                           Pose p;
                           p.view = View::front;
                           p.torso = 0;
-                          p.leg[0] = {0, 2 + ((k / 2) % 2 ? 12 : 0), 0};
-                          p.leg[1] = {0, 2 + ((k / 2) % 2 ? 0 : 12), 0};
+                          p.leg[0] = {0, double(2 + ((k / 2) % 2 ? 12 : 0)), 0};
+                          p.leg[1] = {0, double(2 + ((k / 2) % 2 ? 0 : 12)), 0};
                           p.arm[0] = {8, 6};
                           p.arm[1] = {8, 6};
                           p.scale = 0.75 + 0.018 * k;

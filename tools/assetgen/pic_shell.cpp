@@ -316,13 +316,13 @@ void add_shell_pictures(std::vector<PictureSpec>& out) {
                           c.line(150, y, 750, y, 1, rgb255(140, 160, 200), 0.6);
                         }
                         c.line(188, 50, 188, 560, 1.2, rgb255(200, 80, 80), 0.7);
-                        // A coffee ring and the date.
+                        // A coffee ring; no date, for the page serves both the first
+                        // entry and the last.
                         cairo_set_line_width(c.cr(), 5);
                         c.set(rgb255(150, 110, 70), 0.25);
                         cairo_new_path(c.cr());
                         cairo_arc(c.cr(), 660, 500, 34, 0, 2 * M_PI);
                         cairo_stroke(c.cr());
-                        c.text(600, 84, "Tag 1", 14, rgb255(60, 60, 120), false, true, "DejaVu Serif");
                       }, "menu"));
   for (int k = 0; k < 24; ++k)
     out.push_back(shell(10 + k, 200, 200, K::opaque, "loading animation frame " + std::to_string(k + 1) + " of 24, drawn at (600, 400)",
