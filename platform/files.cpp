@@ -1,4 +1,4 @@
-// Numbered file slots, paths, the environment and the writer thread.
+// Numbered file slots, paths, folders, the environment and the writer thread.
 //
 // Files are opened without blocking and kept only when they are regular files, so a
 // FIFO or a device where the game expects a file is a file that cannot be opened.
@@ -28,6 +28,9 @@ std::string appdata_dir;
 namespace {
 constexpr int kSlots = 256;
 constexpr mode_t kNewFileMode = 0666;   // narrowed by the umask
+// The folders the game makes hold the player's saves: they are the user's alone, as the
+// desktop's convention for data folders asks (folders that stand keep their mode).
+constexpr mode_t kNewFolderMode = 0700;
 constexpr int kUniqueNameTries = 100;
 constexpr char kUniqueMark[] = "XXXXXX";
 constexpr char kNameChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -63,6 +66,20 @@ bool is_directory(const std::string& host) {
 bool is_regular(int fd) {
   struct stat st;
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// One folder; one that another process made at the same moment counts as made.
+bool make_folder(const std::string& host) {
+  return ::mkdir(host.c_str(), kNewFolderMode) == 0 || (errno == EEXIST && is_directory(host));
+}
+
+// host and every folder above it that is missing. True when host is a folder at the end.
+bool make_folder_chain(const std::string& host) {
+  for (size_t end = host.find('/', 1);; end = host.find('/', end + 1)) {
+    const std::string folder = host.substr(0, end);
+    if (!is_directory(folder) && !make_folder(folder)) return false;
+    if (end == std::string::npos) return true;
+  }
 }
 
 // Opens host with flags, without waiting for a FIFO's other end or a device; keeps the
@@ -370,7 +387,13 @@ int64_t query_file_size(const Text& path) {
 
 int make_directory(const Text& path) {
   std::string host = strip_trailing_slashes(host_path(path));
-  return ::mkdir(host.c_str(), 0755) == 0 ? 1 : 0;
+  return ::mkdir(host.c_str(), kNewFolderMode) == 0 ? 1 : 0;
+}
+
+int make_appdata_folder() {
+  const Text base = read_env_var("appdata");
+  if (base.empty()) return 1;   // the root, which stands
+  return make_folder_chain(strip_trailing_slashes(host_path(base))) ? 1 : 0;
 }
 
 int remove_file(const Text& path) {

@@ -160,7 +160,12 @@ void close_file_slot(int slot);
 int finish_writing(int slot);
 // Size in bytes; -1 when missing, -2 when a directory.
 int64_t query_file_size(const Text& path);
-int make_directory(const Text& path);   // one level; 0 on failure
+// One level, the user's alone; 0 on failure.
+int make_directory(const Text& path);
+// Makes the application-data folder (what read_env_var("appdata") answers) and every
+// folder above it that is missing, as on a fresh account: the folders it makes are the
+// user's alone, folders that stand keep their mode. 0 when it is no folder at the end.
+int make_appdata_folder();
 int remove_file(const Text& path);      // 0 on failure
 // Renames a file over another (both in one folder), then syncs that folder so the new
 // name survives a crash. 0 when the rename fails (a failed folder sync is not reported:

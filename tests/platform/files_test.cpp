@@ -215,7 +215,24 @@ TEST(QueryFileSize, MissingFolderAndSizes) {
   for (const Case& c : cases) EXPECT_EQ(query_file_size(c.path), c.size) << c.path;
 }
 
+// The permission bits of a path; the tests that make folders run with the umask 022.
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
 TEST(Folders, MakeOneLevelRemoveRename) {
+  const Umask umask(022);
   test::TempDir dir;
   const std::string base = game_path(dir.str());
   EXPECT_EQ(make_directory(base + "\\a\\b"), 0);   // one level only
@@ -223,6 +240,7 @@ TEST(Folders, MakeOneLevelRemoveRename) {
   EXPECT_EQ(make_directory(base + "\\a"), 0);      // already there
   EXPECT_EQ(make_directory(base + "\\a\\b\\"), 1);
   EXPECT_EQ(query_file_size(base + "\\a\\b\\"), -2);
+  for (const char* made : {"a", "a/b"}) EXPECT_EQ(mode_of(dir.file(made)), 0700u) << made;
 
   dir.write("a/old.tmp", "new");
   dir.write("a/save", "old");
@@ -284,6 +302,61 @@ TEST(ReadEnvVar, AppdataFallbackChain) {
     EXPECT_EQ(read_env_var("appdata"), c.expected);
     EXPECT_EQ(read_env_var("APPDATA"), c.expected);
   }
+}
+
+// The application-data folder is made whole, whichever of its folders are missing.
+TEST(Folders, TheAppdataFolderIsMadeWithTheFoldersAboveIt) {
+  EnvGuard guard({"APPDATA", "XDG_DATA_HOME", "HOME"});
+  const Umask umask(022);
+  struct Case {
+    const char* name;
+    const char* variable;                // set to the case's folder + the first `set` names
+    std::vector<std::string> chain;      // the folders from the case's folder to the base
+    size_t set;                          // how many of the chain the variable names
+    size_t standing;                     // how many of the chain stand before
+  };
+  const std::vector<std::string> home_chain = {"home", ".local", "share"};
+  const Case cases[] = {
+      {"no home", "HOME", home_chain, 1, 0},
+      {"a home without .local", "HOME", home_chain, 1, 1},
+      {"a .local without share", "HOME", home_chain, 1, 2},
+      {"everything stands", "HOME", home_chain, 1, 3},
+      {"a data folder three folders deep", "XDG_DATA_HOME", {"x", "y", "data"}, 3, 0},
+      {"an application-data folder under one that stands", "APPDATA", {"a", "b"}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    std::string folder = dir.str(), named;
+    std::vector<std::string> chain;
+    for (size_t k = 0; k < c.chain.size(); ++k) {
+      folder += "/" + c.chain[k];
+      chain.push_back(folder);
+      if (k + 1 == c.set) named = folder;
+      if (k < c.standing) {
+        ASSERT_EQ(::mkdir(folder.c_str(), 0751), 0) << c.name;
+        ::chmod(folder.c_str(), 0751);
+      }
+    }
+    for (const char* variable : {"APPDATA", "XDG_DATA_HOME", "HOME"})
+      EnvGuard::set(variable, variable == std::string(c.variable) ? named.c_str() : nullptr);
+    ASSERT_EQ(read_env_var("appdata"), chain.back()) << c.name;
+    EXPECT_EQ(make_appdata_folder(), 1) << c.name;
+    for (size_t k = 0; k < chain.size(); ++k)
+      EXPECT_EQ(mode_of(chain[k]), k < c.standing ? 0751u : 0700u) << c.name << ": " << chain[k];
+    EXPECT_EQ(make_appdata_folder(), 1) << c.name << ", again";
+  }
+
+  // A file where a folder of the way belongs stops it, and stays as it is.
+  test::TempDir dir;
+  dir.write(".local", "a file");
+  EnvGuard::set("APPDATA", nullptr);
+  EnvGuard::set("XDG_DATA_HOME", nullptr);
+  EnvGuard::set("HOME", dir.str().c_str());
+  EXPECT_EQ(make_appdata_folder(), 0);
+  EXPECT_EQ(query_file_size(dir.file(".local")), 6);
+  // Nothing set at all: the save goes under the root, which stands.
+  EnvGuard::set("HOME", nullptr);
+  EXPECT_EQ(make_appdata_folder(), 1);
 }
 
 TEST(ReadEnvVar, OtherNamesReadTheEnvironment) {
