@@ -89,7 +89,12 @@ void validate_save_file() {
   if (sum != static_cast<uint32_t>(save_field_value(line, 1))) remove_file(save_file_path());
 }
 
-void write_save_file(int32_t level, SaveFields fields) {
+namespace {
+
+// What a write that fails does to the save that stands.
+enum class FailedWrite { keeps_the_save, removes_the_save };
+
+void write_line(int32_t level, SaveFields fields, FailedWrite failed) {
   uint32_t sum = static_cast<uint32_t>(level);
   for (int32_t* field : fields) sum += static_cast<uint32_t>(*field);
   Text line = field_text(static_cast<int32_t>(sum)) + field_text(level);
@@ -97,16 +102,31 @@ void write_save_file(int32_t level, SaveFields fields) {
 
   // The save file is only ever replaced whole, by a line that has reached the disk: a
   // full disk, a failing write or a kill leaves the previous save as it was. Waiting for
-  // the disk is the writer thread's: the frame that saves goes on at once.
-  write_in_background([line = std::move(line)] {
+  // the disk is the writer thread's: the frame that saves goes on at once. What a failed
+  // write does to the previous save is done in the same job, so a read, which waits for
+  // the writes, finds it done.
+  write_in_background([line = std::move(line), failed] {
+    bool saved = false;
     const Text temporary = create_unique_for_writing(
         save_file_slot, save_folder() + temporary_prefix + temporary_mark + temporary_suffix);
-    if (temporary.empty()) return;
-    const int written = write_text(save_file_slot, line);
-    const int finished = finish_writing(save_file_slot);
-    if (!written || !finished || !rename_file(temporary, save_file_path()))
-      remove_file(temporary);
+    if (!temporary.empty()) {
+      const int written = write_text(save_file_slot, line);
+      const int finished = finish_writing(save_file_slot);
+      saved = written && finished && rename_file(temporary, save_file_path());
+      if (!saved) remove_file(temporary);
+    }
+    if (!saved && failed == FailedWrite::removes_the_save) remove_file(save_file_path());
   });
+}
+
+}  // namespace
+
+void write_save_file(int32_t level, SaveFields fields) {
+  write_line(level, fields, FailedWrite::keeps_the_save);
+}
+
+void write_start_save(int32_t level, SaveFields fields) {
+  write_line(level, fields, FailedWrite::removes_the_save);
 }
 
 void read_save_file(int32_t level, SaveFields fields) {

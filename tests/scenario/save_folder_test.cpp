@@ -1,9 +1,10 @@
 // Where the real game keeps its save when the disk is not as expected: a fresh account
-// without its application-data folder.
+// without its application-data folder, and a new game on a full disk over an old save.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "autopilot.h"
+#include "engine/level_definition.h"
+#include "engine/play_state.h"
+#include "levels/level3/level3.h"
 #include "game_folder.h"
 #include "platform/driver.h"
 #include "shell/game.h"
@@ -70,7 +74,8 @@ class Environment {
 
 TEST(SaveFolder, AFreshAccountsNewGameIsSavedUnderTheDataFolderItMakes) {
   // An account with nothing but its home: no ~/.local, no ~/.local/share.
-  scenario::GameFolder folder("fresh-account", 3000, scenario::GameFolder::SaveFolder::left_to_the_game);
+  scenario::GameFolder folder("fresh-account", 3000,
+                              scenario::GameFolder::SaveFolder::left_to_the_game);
   const fs::path home = folder.appdata / "home";
   fs::create_directories(home);
   Environment environment;
@@ -89,6 +94,37 @@ TEST(SaveFolder, AFreshAccountsNewGameIsSavedUnderTheDataFolderItMakes) {
   for (const fs::path& made : {home / ".local", home / ".local" / "share",
                                home / ".local" / "share" / "Quenlit", save.parent_path()})
     EXPECT_EQ(folder_mode(made), 0700u) << made;
+}
+
+// Level 3's start save, as the exit of level 2 writes it.
+void write_level_3_start_save() {
+  make_current_level(level_3);
+  reset_to_start_values(level_3);
+  write_save_file(level_3.level_number, level_save_fields);
+}
+
+TEST(SaveFolder, ANewGameOnAFullDiskOverAnOldSaveRestartsLevel1AtADeath) {
+  scenario::GameFolder folder("full-disk", 20000);
+  driver::ScriptedConfig once = folder.config;
+  once.max_frames = 1;
+  driver::run_scripted(once, write_level_3_start_save);
+  ASSERT_EQ(save_field_value(folder.saved(), 2), 3);
+
+  // The disk is full: no file can be made in the save folder.
+  folder.config.file_fault = [](driver::FileStep step, const std::string&) {
+    return step == driver::FileStep::create ? ENOSPC : 0;
+  };
+  const driver::RunResult result = play(folder, std::string(new_game_steps) +
+                                                    "walk right 2650\n"
+                                                    "climb down 2175\n"
+                                                    "walk right 4800 dies\n"
+                                                    "die\n"
+                                                    "wait 60\n");
+  // The reload after the death found no save: level 1 goes on from its start values.
+  EXPECT_FALSE(result.ended_by_program);
+  EXPECT_EQ(player.scroll_x, 800);
+  EXPECT_EQ(player.scroll_y, 1575);
+  EXPECT_FALSE(fs::exists(folder.save_file()));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The save file: its line format, the start-up validation, the readers and the
-// crash-safe writer (a full disk, a taken temporary name, a kill during the write), and
-// special files where the save should be.
+// crash-safe writer (a full disk, a taken temporary name, a kill during the write, a
+// failed start save), and special files where the save should be.
 #include "shell/save_file.h"
 
 #include <sys/stat.h>
@@ -50,13 +50,15 @@ class SaveFileTest : public ::testing::Test {
     return names;
   }
 
-  // write_save_file(level, {value}) with the disk failing as fault says.
+  // write_save_file(level, {value}) with the disk failing as fault says; or the level's
+  // start save with write_start_save.
   void write_one(int32_t level, int32_t value,
-                 decltype(driver::ScriptedConfig::file_fault) fault = {}) {
+                 decltype(driver::ScriptedConfig::file_fault) fault = {},
+                 void (*writer)(int32_t, SaveFields) = write_save_file) {
     int32_t x = value;
     int32_t* const fields[] = {&x};
-    const auto result =
-        run_in_game(appdata.path(), [&] { write_save_file(level, fields); }, {}, std::move(fault));
+    const auto result = run_in_game(
+        appdata.path(), [&] { writer(level, SaveFields(fields)); }, {}, std::move(fault));
     EXPECT_EQ(result.exit_code, 0);
   }
 
@@ -142,6 +144,40 @@ TEST_F(SaveFileTest, AFailingDiskLeavesThePreviousSaveAndNoTemporaryFile) {
     start_up();
     EXPECT_EQ(read_bytes(file()), line_for(2, {6})) << c.name;
   }
+}
+
+// A level's start save that fails leaves no save at all: the save that stood is of
+// another level (or an earlier game), and a reload must find no file.
+TEST_F(SaveFileTest, AStartSaveThatFailsRemovesTheSaveThatStood) {
+  struct Case {
+    const char* name;
+    FileStep step;
+    int error;
+    bool new_save_stands;
+  };
+  const Case cases[] = {
+      {"no room for the temporary file", FileStep::create, ENOSPC, false},
+      {"the disk fills while the line is written", FileStep::write, ENOSPC, false},
+      {"the sync to the disk fails", FileStep::sync, EIO, false},
+      {"the close reports a lost write", FileStep::close, EIO, false},
+      {"the rename fails", FileStep::rename, EIO, false},
+      {"the folder sync fails after the rename", FileStep::sync_folder, EIO, true},
+  };
+  for (const Case& c : cases) {
+    for (int32_t old_level : {3, 1}) {
+      write_bytes(file(), line_for(static_cast<uint32_t>(old_level), {4, 4}));
+      write_one(1, 5, failing(c.step, c.error), write_start_save);
+      if (c.new_save_stands)
+        EXPECT_EQ(read_bytes(file()), line_for(1, {5})) << c.name;
+      else
+        EXPECT_FALSE(fs::exists(file())) << c.name << ", a save of level " << old_level;
+      EXPECT_TRUE(other_entries().empty()) << c.name;
+    }
+  }
+  // Written, it replaces the save that stood like any other save.
+  write_bytes(file(), line_for(3, {4, 4}));
+  write_one(1, 5, {}, write_start_save);
+  EXPECT_EQ(read_bytes(file()), line_for(1, {5}));
 }
 
 TEST_F(SaveFileTest, ATemporaryFileThatCannotBeRemovedGoesAtTheNextStart) {
