@@ -1,4 +1,5 @@
-// Numbered file slots, paths, folders, the environment and the writer thread.
+// Numbered file slots, paths, folders and their locks, the environment and the writer
+// thread.
 //
 // Files are opened without blocking and kept only when they are regular files, so a
 // FIFO or a device where the game expects a file is a file that cannot be opened.
@@ -6,6 +7,7 @@
 // returns, and finish_writing syncs the file before it reports success.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <deque>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "platform/internal.h"
 
@@ -31,6 +34,7 @@ constexpr mode_t kNewFileMode = 0666;   // narrowed by the umask
 // The folders the game makes hold the player's saves: they are the user's alone, as the
 // desktop's convention for data folders asks (folders that stand keep their mode).
 constexpr mode_t kNewFolderMode = 0700;
+constexpr auto kLockPoll = std::chrono::milliseconds(5);
 constexpr int kUniqueNameTries = 100;
 constexpr char kUniqueMark[] = "XXXXXX";
 constexpr char kNameChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -44,6 +48,7 @@ struct Slot {
 
 std::mutex file_mutex;
 std::array<Slot, kSlots> slots{};
+std::set<int> folder_locks;   // the descriptors that hold them; guarded by file_mutex
 
 bool valid_slot(int slot) { return slot >= 0 && slot < kSlots; }
 
@@ -283,6 +288,8 @@ bool read_whole_file(const std::string& game_path, std::vector<uint8_t>& out) {
 void close_all_files() {
   std::lock_guard<std::mutex> lock(file_mutex);
   for (Slot& s : slots) close_slot_locked(s);
+  for (int fd : folder_locks) ::close(fd);
+  folder_locks.clear();
 }
 
 }  // namespace plat
@@ -394,6 +401,32 @@ int make_appdata_folder() {
   const Text base = read_env_var("appdata");
   if (base.empty()) return 1;   // the root, which stands
   return make_folder_chain(strip_trailing_slashes(host_path(base))) ? 1 : 0;
+}
+
+int lock_folder(const Text& folder, int exclusive, int wait_ms) {
+  const std::string host = strip_trailing_slashes(host_path(folder));
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+      std::lock_guard<std::mutex> lock(file_mutex);
+      folder_locks.insert(fd);
+      return fd + 1;
+    }
+    if (errno == EINTR) continue;
+    // Anything but a lock held the other way (a file system without locks) does not get
+    // better by waiting.
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kLockPoll);
+  }
+  ::close(fd);
+  return 0;
+}
+
+void unlock_folder(int lock) {
+  std::lock_guard<std::mutex> guard(file_mutex);
+  if (folder_locks.erase(lock - 1)) ::close(lock - 1);
 }
 
 int remove_file(const Text& path) {

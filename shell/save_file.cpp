@@ -8,6 +8,29 @@ constexpr int field_width = 10;
 
 Text save_folder() { return read_env_var("appdata") + "\\Quenlit\\Morvask\\"; }
 
+// Several copies of the game may share the save folder. Each write holds the folder's
+// lock shared from the making of its temporary file to its rename, and the start-up
+// removes left-over temporary files only while it holds the lock exclusively: so never
+// a file that another copy is still writing. Another copy's start-up holds the lock only
+// while it looks through the folder, so a write waits for it a little; after that, and
+// on a folder that cannot be locked, the write goes on without the lock.
+constexpr int write_lock_wait_ms = 1000;
+
+class SaveFolderLock {
+ public:
+  explicit SaveFolderLock(bool exclusive)
+      : lock_(lock_folder(save_folder(), exclusive ? 1 : 0, exclusive ? 0 : write_lock_wait_ms)) {}
+  ~SaveFolderLock() {
+    if (lock_) unlock_folder(lock_);
+  }
+  SaveFolderLock(const SaveFolderLock&) = delete;
+  SaveFolderLock& operator=(const SaveFolderLock&) = delete;
+  bool held() const { return lock_ != 0; }
+
+ private:
+  int lock_;
+};
+
 // The line is built in a new file of its own beside the save file and renamed over it:
 // "Spielstand-" six letters or digits ".tmp". Earlier versions of the game built it in
 // "Spielstand.tmp".
@@ -25,8 +48,11 @@ bool is_temporary_name(const Text& name) {
          name.ends_with(temporary_suffix);
 }
 
-// What a write that was cut off (the program killed, the machine down) left behind.
+// What a write that was cut off (the program killed, the machine down) left behind. While
+// another copy of the game may be writing, they stay for a later start.
 void remove_left_over_temporaries() {
+  const SaveFolderLock no_copy_writes(true);
+  if (!no_copy_writes.held()) return;
   const Text folder = save_folder();
   for (const Text& name : folder_entries(folder))
     if (is_temporary_name(name)) remove_file(folder + name);
@@ -107,13 +133,16 @@ void write_line(int32_t level, SaveFields fields, FailedWrite failed) {
   // the writes, finds it done.
   write_in_background([line = std::move(line), failed] {
     bool saved = false;
-    const Text temporary = create_unique_for_writing(
-        save_file_slot, save_folder() + temporary_prefix + temporary_mark + temporary_suffix);
-    if (!temporary.empty()) {
-      const int written = write_text(save_file_slot, line);
-      const int finished = finish_writing(save_file_slot);
-      saved = written && finished && rename_file(temporary, save_file_path());
-      if (!saved) remove_file(temporary);
+    {
+      const SaveFolderLock writing(false);
+      const Text temporary = create_unique_for_writing(
+          save_file_slot, save_folder() + temporary_prefix + temporary_mark + temporary_suffix);
+      if (!temporary.empty()) {
+        const int written = write_text(save_file_slot, line);
+        const int finished = finish_writing(save_file_slot);
+        saved = written && finished && rename_file(temporary, save_file_path());
+        if (!saved) remove_file(temporary);
+      }
     }
     if (!saved && failed == FailedWrite::removes_the_save) remove_file(save_file_path());
   });

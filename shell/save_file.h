@@ -42,9 +42,9 @@ Text save_file_path();
 bool save_file_exists();
 
 // Start-up check: removes the temporary files an interrupted write left in the save
-// folder; then a file whose checksum does not match the sum of its other fields is
-// deleted. A file that cannot be opened (missing, a folder, a FIFO or a device) is left
-// alone.
+// folder (unless another copy of the game may be writing one now); then a file whose
+// checksum does not match the sum of its other fields is deleted. A file that cannot be
+// opened (missing, a folder, a FIFO or a device) is left alone.
 void validate_save_file();
 
 // Writes the line for level with the current values of fields. The line goes to a new

@@ -1,5 +1,6 @@
-// File slots, line reading, sizes, folders and the environment; special files, unique
-// names and writes that must reach the disk.
+// File slots, line reading, sizes, folders, their locks and the environment; special
+// files, unique names and writes that must reach the disk.
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -365,6 +367,61 @@ TEST(ReadEnvVar, OtherNamesReadTheEnvironment) {
   EXPECT_EQ(read_env_var("MORVASK_TEST_VALUE"), "xyz");
   EnvGuard::set("MORVASK_TEST_VALUE", nullptr);
   EXPECT_EQ(read_env_var("MORVASK_TEST_VALUE"), "");
+}
+
+TEST(FolderLocks, SharedLocksTogetherAnExclusiveOneAlone) {
+  test::TempDir dir;
+  const std::string folder = game_path(dir.str()) + "\\";
+  const int a = lock_folder(folder, 0, 0);
+  const int b = lock_folder(folder, 0, 0);
+  EXPECT_NE(a, 0);
+  EXPECT_NE(b, 0);
+  EXPECT_EQ(lock_folder(folder, 1, 0), 0);
+  unlock_folder(a);
+  EXPECT_EQ(lock_folder(folder, 1, 0), 0);
+  unlock_folder(b);
+  const int alone = lock_folder(folder, 1, 0);
+  ASSERT_NE(alone, 0);
+
+  // A shared lock waits for the exclusive one, for as long as it is told.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(lock_folder(folder, 0, 50), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  std::thread release([alone] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    unlock_folder(alone);
+  });
+  const int after = lock_folder(folder, 0, 10000);
+  release.join();
+  EXPECT_NE(after, 0);
+  unlock_folder(after);
+
+  // A process that ends lets its locks go, however it ends.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  test_child::Child holder([&] {
+    const bool locked = lock_folder(folder, 0, 0) != 0;
+    ::write(ready[1], locked ? "y" : "n", 1);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    return false;
+  });
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(locked, 'y');
+  EXPECT_EQ(lock_folder(folder, 1, 0), 0);
+  holder.kill_now();
+  const int free_again = lock_folder(folder, 1, 0);
+  EXPECT_NE(free_again, 0);
+  unlock_folder(free_again);
+
+  // What is no folder cannot be locked; no lock is let go twice.
+  dir.write("plain", "x");
+  EXPECT_EQ(lock_folder(dir.file("missing"), 0, 0), 0);
+  EXPECT_EQ(lock_folder(dir.file("plain"), 0, 0), 0);
+  unlock_folder(0);
+  unlock_folder(free_again);
 }
 
 // In the scripted driver relative paths start at the data folder and "appdata" is the

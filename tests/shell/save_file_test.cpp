@@ -1,8 +1,11 @@
 // The save file: its line format, the start-up validation, the readers and the
 // crash-safe writer (a full disk, a taken temporary name, a kill during the write, a
-// failed start save), and special files where the save should be.
+// failed start save, a second copy of the game), and special files where the save should
+// be.
 #include "shell/save_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -178,6 +181,55 @@ TEST_F(SaveFileTest, AStartSaveThatFailsRemovesTheSaveThatStood) {
   write_bytes(file(), line_for(3, {4, 4}));
   write_one(1, 5, {}, write_start_save);
   EXPECT_EQ(read_bytes(file()), line_for(1, {5}));
+}
+
+// A second copy of the game, started while the first one writes a save, leaves that
+// save's temporary file alone; once no copy writes, a left-over goes at the next start.
+TEST_F(SaveFileTest, AnotherCopysStartUpLeavesTheTemporaryFileOfASaveBeingWritten) {
+  write_bytes(file(), line_for(2, {1}));
+  int at_rename[2], go_on[2];
+  ASSERT_EQ(::pipe(at_rename), 0);
+  ASSERT_EQ(::pipe(go_on), 0);
+  test_child::Child first_copy([&] {
+    write_one(2, 5, [&](FileStep step, const std::string&) {
+      if (step == FileStep::rename) {
+        char byte = 'r';
+        ::write(at_rename[1], &byte, 1);
+        ::read(go_on[0], &byte, 1);
+      }
+      return 0;
+    });
+    return true;
+  });
+  char byte = 0;
+  ASSERT_EQ(::read(at_rename[0], &byte, 1), 1);
+  ASSERT_EQ(other_entries().size(), 1u);   // the first copy's line, written and synced
+  start_up();                              // the second copy
+  EXPECT_EQ(other_entries().size(), 1u);
+  ::write(go_on[1], &byte, 1);
+  EXPECT_EQ(first_copy.wait(std::chrono::seconds(10)), test_child::Outcome::passed);
+  EXPECT_EQ(read_bytes(file()), line_for(2, {5}));
+  EXPECT_TRUE(other_entries().empty());
+  for (int fd : {at_rename[0], at_rename[1], go_on[0], go_on[1]}) ::close(fd);
+}
+
+// Where the save folder cannot be locked (here: another program holds it), the game
+// still starts and saves; only left-overs wait for a start that can lock it.
+TEST_F(SaveFileTest, ASaveFolderThatCannotBeLockedStillStartsAndSaves) {
+  const std::string good = line_for(1, {7});
+  write_bytes(file(), good);
+  write_bytes(folder() / "Spielstand-a1b2c3.tmp", "0000000");
+  const int held = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  start_up();
+  EXPECT_EQ(read_bytes(file()), good);
+  EXPECT_EQ(other_entries(), std::vector<std::string>{"Spielstand-a1b2c3.tmp"});
+  write_one(1, 8);
+  EXPECT_EQ(read_bytes(file()), line_for(1, {8}));
+  ::close(held);
+  start_up();
+  EXPECT_TRUE(other_entries().empty());
 }
 
 TEST_F(SaveFileTest, ATemporaryFileThatCannotBeRemovedGoesAtTheNextStart) {
