@@ -1,10 +1,12 @@
 #include "shell/save_file.h"
 
+#include <string_view>
+
 #include "shell/game.h"
 
 namespace {
 
-constexpr int field_width = 10;
+constexpr size_t field_width = 10;
 
 Text save_folder() { return read_env_var("appdata") + "\\Quenlit\\Morvask\\"; }
 
@@ -75,7 +77,15 @@ bool read_first_line(Text& line) {
   return true;
 }
 
-int32_t slice_value(const Text& slice) {
+// The field that begins at character start (0-based) of the line: 10 characters, fewer
+// at the line's end, none past it. Positions are sizes, so no length a line can have
+// overflows them.
+std::string_view field_at(const Text& line, size_t start) {
+  if (start >= line.size()) return {};
+  return std::string_view(line).substr(start, field_width);
+}
+
+int32_t slice_value(std::string_view slice) {
   size_t i = 0;
   while (i < slice.size() && (slice[i] == ' ' || slice[i] == '\t')) ++i;
   bool negative = false;
@@ -101,7 +111,7 @@ bool save_file_exists() {
 
 int32_t save_field_value(const Text& line, int k) {
   if (k < 1) return 0;
-  return slice_value(text_slice(line, field_width * (k - 1) + 1, field_width));
+  return slice_value(field_at(line, static_cast<size_t>(k - 1) * field_width));
 }
 
 void validate_save_file() {
@@ -110,8 +120,8 @@ void validate_save_file() {
   Text line;
   if (!read_first_line(line)) return;
   uint32_t sum = 0;
-  for (int k = 2; field_width * (k - 1) + 1 <= text_length(line); ++k)
-    sum += static_cast<uint32_t>(save_field_value(line, k));
+  for (size_t start = field_width; start < line.size(); start += field_width)
+    sum += static_cast<uint32_t>(slice_value(field_at(line, start)));
   if (sum != static_cast<uint32_t>(save_field_value(line, 1))) remove_file(save_file_path());
 }
 

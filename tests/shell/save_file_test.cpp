@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "support.h"
@@ -516,6 +517,10 @@ TEST(SaveFieldValue, ReadsEachFieldByTheFieldRule) {
       {"4294967295", 1, -1},               // the low 32 bits
       {"9999999999", 1, static_cast<int32_t>(9999999999LL & 0xFFFFFFFF)},
       {"", 1, 0},
+      // Fields whose first character lies past 2^31: a field past the end, not a wrapped
+      // position somewhere in the line.
+      {"0000000042", 214748366, 0},
+      {"0000000042", INT_MAX, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(save_field_value(c.line, c.k), c.value) << "'" << c.line << "' field " << c.k;
