@@ -67,7 +67,7 @@ void run_level_start(const LevelDefinition& definition, void (*loader)(int)) {
   reset_to_start_values(definition);
   register_trace_fields(definition);
   if (continue_requested == 0) {
-    write_save_file(definition.level_number, level_save_fields);
+    write_start_save(definition.level_number, level_save_fields);
   } else {
     read_save_file(definition.level_number, level_save_fields);
     continue_requested = 0;

@@ -1,4 +1,5 @@
-// Numbered file slots, paths, the environment and the writer thread.
+// Numbered file slots, paths, folders and their locks, the environment and the writer
+// thread.
 //
 // Files are opened without blocking and kept only when they are regular files, so a
 // FIFO or a device where the game expects a file is a file that cannot be opened.
@@ -6,6 +7,7 @@
 // returns, and finish_writing syncs the file before it reports success.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <deque>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "platform/internal.h"
 
@@ -28,6 +31,10 @@ std::string appdata_dir;
 namespace {
 constexpr int kSlots = 256;
 constexpr mode_t kNewFileMode = 0666;   // narrowed by the umask
+// The folders the game makes hold the player's saves: they are the user's alone, as the
+// desktop's convention for data folders asks (folders that stand keep their mode).
+constexpr mode_t kNewFolderMode = 0700;
+constexpr auto kLockPoll = std::chrono::milliseconds(5);
 constexpr int kUniqueNameTries = 100;
 constexpr char kUniqueMark[] = "XXXXXX";
 constexpr char kNameChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -41,6 +48,7 @@ struct Slot {
 
 std::mutex file_mutex;
 std::array<Slot, kSlots> slots{};
+std::set<int> folder_locks;   // the descriptors that hold them; guarded by file_mutex
 
 bool valid_slot(int slot) { return slot >= 0 && slot < kSlots; }
 
@@ -63,6 +71,20 @@ bool is_directory(const std::string& host) {
 bool is_regular(int fd) {
   struct stat st;
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// One folder; one that another process made at the same moment counts as made.
+bool make_folder(const std::string& host) {
+  return ::mkdir(host.c_str(), kNewFolderMode) == 0 || (errno == EEXIST && is_directory(host));
+}
+
+// host and every folder above it that is missing. True when host is a folder at the end.
+bool make_folder_chain(const std::string& host) {
+  for (size_t end = host.find('/', 1);; end = host.find('/', end + 1)) {
+    const std::string folder = host.substr(0, end);
+    if (!is_directory(folder) && !make_folder(folder)) return false;
+    if (end == std::string::npos) return true;
+  }
 }
 
 // Opens host with flags, without waiting for a FIFO's other end or a device; keeps the
@@ -266,6 +288,8 @@ bool read_whole_file(const std::string& game_path, std::vector<uint8_t>& out) {
 void close_all_files() {
   std::lock_guard<std::mutex> lock(file_mutex);
   for (Slot& s : slots) close_slot_locked(s);
+  for (int fd : folder_locks) ::close(fd);
+  folder_locks.clear();
 }
 
 }  // namespace plat
@@ -370,7 +394,39 @@ int64_t query_file_size(const Text& path) {
 
 int make_directory(const Text& path) {
   std::string host = strip_trailing_slashes(host_path(path));
-  return ::mkdir(host.c_str(), 0755) == 0 ? 1 : 0;
+  return ::mkdir(host.c_str(), kNewFolderMode) == 0 ? 1 : 0;
+}
+
+int make_appdata_folder() {
+  const Text base = read_env_var("appdata");
+  if (base.empty()) return 1;   // the root, which stands
+  return make_folder_chain(strip_trailing_slashes(host_path(base))) ? 1 : 0;
+}
+
+int lock_folder(const Text& folder, int exclusive, int wait_ms) {
+  const std::string host = strip_trailing_slashes(host_path(folder));
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+      std::lock_guard<std::mutex> lock(file_mutex);
+      folder_locks.insert(fd);
+      return fd + 1;
+    }
+    if (errno == EINTR) continue;
+    // Anything but a lock held the other way (a file system without locks) does not get
+    // better by waiting.
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kLockPoll);
+  }
+  ::close(fd);
+  return 0;
+}
+
+void unlock_folder(int lock) {
+  std::lock_guard<std::mutex> guard(file_mutex);
+  if (folder_locks.erase(lock - 1)) ::close(lock - 1);
 }
 
 int remove_file(const Text& path) {

@@ -160,7 +160,19 @@ void close_file_slot(int slot);
 int finish_writing(int slot);
 // Size in bytes; -1 when missing, -2 when a directory.
 int64_t query_file_size(const Text& path);
-int make_directory(const Text& path);   // one level; 0 on failure
+// One level, the user's alone; 0 on failure.
+int make_directory(const Text& path);
+// Makes the application-data folder (what read_env_var("appdata") answers) and every
+// folder above it that is missing, as on a fresh account: the folders it makes are the
+// user's alone, folders that stand keep their mode. 0 when it is no folder at the end.
+int make_appdata_folder();
+// An advisory lock on a folder, between the processes that use it: any number of shared
+// locks at once, or one exclusive lock. Waits at most wait_ms while the folder is locked
+// the other way. Answers a lock (non-zero) held until unlock_folder or the end of the
+// process, or 0 when none was taken: the folder is locked the other way, or it cannot be
+// locked (missing, unreadable, a file system without locks).
+int lock_folder(const Text& folder, int exclusive, int wait_ms);
+void unlock_folder(int lock);
 int remove_file(const Text& path);      // 0 on failure
 // Renames a file over another (both in one folder), then syncs that folder so the new
 // name survives a crash. 0 when the rename fails (a failed folder sync is not reported:

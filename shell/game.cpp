@@ -73,8 +73,11 @@ void start_devices() {
   }
 }
 
+// Quenlit and Quenlit\Morvask under the application-data folder, which a fresh account
+// may not have yet: it is made first, with the folders above it.
 void make_save_folders() {
   const Text base = read_env_var("appdata");
+  make_appdata_folder();
   if (query_file_size(base + "\\Quenlit\\") != -2) make_directory(base + "\\Quenlit\\");
   if (query_file_size(base + "\\Quenlit\\Morvask\\") != -2)
     make_directory(base + "\\Quenlit\\Morvask");

@@ -1,12 +1,37 @@
 #include "shell/save_file.h"
 
+#include <string_view>
+
 #include "shell/game.h"
 
 namespace {
 
-constexpr int field_width = 10;
+constexpr size_t field_width = 10;
 
 Text save_folder() { return read_env_var("appdata") + "\\Quenlit\\Morvask\\"; }
+
+// Several copies of the game may share the save folder. Each write holds the folder's
+// lock shared from the making of its temporary file to its rename, and the start-up
+// removes left-over temporary files only while it holds the lock exclusively: so never
+// a file that another copy is still writing. Another copy's start-up holds the lock only
+// while it looks through the folder, so a write waits for it a little; after that, and
+// on a folder that cannot be locked, the write goes on without the lock.
+constexpr int write_lock_wait_ms = 1000;
+
+class SaveFolderLock {
+ public:
+  explicit SaveFolderLock(bool exclusive)
+      : lock_(lock_folder(save_folder(), exclusive ? 1 : 0, exclusive ? 0 : write_lock_wait_ms)) {}
+  ~SaveFolderLock() {
+    if (lock_) unlock_folder(lock_);
+  }
+  SaveFolderLock(const SaveFolderLock&) = delete;
+  SaveFolderLock& operator=(const SaveFolderLock&) = delete;
+  bool held() const { return lock_ != 0; }
+
+ private:
+  int lock_;
+};
 
 // The line is built in a new file of its own beside the save file and renamed over it:
 // "Spielstand-" six letters or digits ".tmp". Earlier versions of the game built it in
@@ -25,8 +50,11 @@ bool is_temporary_name(const Text& name) {
          name.ends_with(temporary_suffix);
 }
 
-// What a write that was cut off (the program killed, the machine down) left behind.
+// What a write that was cut off (the program killed, the machine down) left behind. While
+// another copy of the game may be writing, they stay for a later start.
 void remove_left_over_temporaries() {
+  const SaveFolderLock no_copy_writes(true);
+  if (!no_copy_writes.held()) return;
   const Text folder = save_folder();
   for (const Text& name : folder_entries(folder))
     if (is_temporary_name(name)) remove_file(folder + name);
@@ -49,7 +77,15 @@ bool read_first_line(Text& line) {
   return true;
 }
 
-int32_t slice_value(const Text& slice) {
+// The field that begins at character start (0-based) of the line: 10 characters, fewer
+// at the line's end, none past it. Positions are sizes, so no length a line can have
+// overflows them.
+std::string_view field_at(const Text& line, size_t start) {
+  if (start >= line.size()) return {};
+  return std::string_view(line).substr(start, field_width);
+}
+
+int32_t slice_value(std::string_view slice) {
   size_t i = 0;
   while (i < slice.size() && (slice[i] == ' ' || slice[i] == '\t')) ++i;
   bool negative = false;
@@ -75,7 +111,7 @@ bool save_file_exists() {
 
 int32_t save_field_value(const Text& line, int k) {
   if (k < 1) return 0;
-  return slice_value(text_slice(line, field_width * (k - 1) + 1, field_width));
+  return slice_value(field_at(line, static_cast<size_t>(k - 1) * field_width));
 }
 
 void validate_save_file() {
@@ -84,12 +120,17 @@ void validate_save_file() {
   Text line;
   if (!read_first_line(line)) return;
   uint32_t sum = 0;
-  for (int k = 2; field_width * (k - 1) + 1 <= text_length(line); ++k)
-    sum += static_cast<uint32_t>(save_field_value(line, k));
+  for (size_t start = field_width; start < line.size(); start += field_width)
+    sum += static_cast<uint32_t>(slice_value(field_at(line, start)));
   if (sum != static_cast<uint32_t>(save_field_value(line, 1))) remove_file(save_file_path());
 }
 
-void write_save_file(int32_t level, SaveFields fields) {
+namespace {
+
+// What a write that fails does to the save that stands.
+enum class FailedWrite { keeps_the_save, removes_the_save };
+
+void write_line(int32_t level, SaveFields fields, FailedWrite failed) {
   uint32_t sum = static_cast<uint32_t>(level);
   for (int32_t* field : fields) sum += static_cast<uint32_t>(*field);
   Text line = field_text(static_cast<int32_t>(sum)) + field_text(level);
@@ -97,16 +138,34 @@ void write_save_file(int32_t level, SaveFields fields) {
 
   // The save file is only ever replaced whole, by a line that has reached the disk: a
   // full disk, a failing write or a kill leaves the previous save as it was. Waiting for
-  // the disk is the writer thread's: the frame that saves goes on at once.
-  write_in_background([line = std::move(line)] {
-    const Text temporary = create_unique_for_writing(
-        save_file_slot, save_folder() + temporary_prefix + temporary_mark + temporary_suffix);
-    if (temporary.empty()) return;
-    const int written = write_text(save_file_slot, line);
-    const int finished = finish_writing(save_file_slot);
-    if (!written || !finished || !rename_file(temporary, save_file_path()))
-      remove_file(temporary);
+  // the disk is the writer thread's: the frame that saves goes on at once. What a failed
+  // write does to the previous save is done in the same job, so a read, which waits for
+  // the writes, finds it done.
+  write_in_background([line = std::move(line), failed] {
+    bool saved = false;
+    {
+      const SaveFolderLock writing(false);
+      const Text temporary = create_unique_for_writing(
+          save_file_slot, save_folder() + temporary_prefix + temporary_mark + temporary_suffix);
+      if (!temporary.empty()) {
+        const int written = write_text(save_file_slot, line);
+        const int finished = finish_writing(save_file_slot);
+        saved = written && finished && rename_file(temporary, save_file_path());
+        if (!saved) remove_file(temporary);
+      }
+    }
+    if (!saved && failed == FailedWrite::removes_the_save) remove_file(save_file_path());
   });
+}
+
+}  // namespace
+
+void write_save_file(int32_t level, SaveFields fields) {
+  write_line(level, fields, FailedWrite::keeps_the_save);
+}
+
+void write_start_save(int32_t level, SaveFields fields) {
+  write_line(level, fields, FailedWrite::removes_the_save);
 }
 
 void read_save_file(int32_t level, SaveFields fields) {

@@ -14,7 +14,8 @@
 // pointers to its 32-bit variables, so save, continue and reload share one path:
 //
 //   int32_t* const level_1_save_fields[] = {&player.scroll_x, &player.scroll_y, ...};
-//   write_save_file(1, level_1_save_fields);   // start save, save lever
+//   write_start_save(1, level_1_save_fields);  // a newly reached level's start
+//   write_save_file(1, level_1_save_fields);   // a save lever
 //   read_save_file(1, level_1_save_fields);    // continue, reload after a death
 //
 // Only the main thread calls these. A write is finished on the platform's writer thread
@@ -41,9 +42,9 @@ Text save_file_path();
 bool save_file_exists();
 
 // Start-up check: removes the temporary files an interrupted write left in the save
-// folder; then a file whose checksum does not match the sum of its other fields is
-// deleted. A file that cannot be opened (missing, a folder, a FIFO or a device) is left
-// alone.
+// folder (unless another copy of the game may be writing one now); then a file whose
+// checksum does not match the sum of its other fields is deleted. A file that cannot be
+// opened (missing, a folder, a FIFO or a device) is left alone.
 void validate_save_file();
 
 // Writes the line for level with the current values of fields. The line goes to a new
@@ -52,8 +53,15 @@ void validate_save_file();
 // one, whole: a full disk, a failed write or a kill leaves the previous save as it was
 // (and the temporary file is removed, at once or at the next start). The values are
 // taken at the call; the file is written in the background (at once in a scripted run).
-// Failures are ignored.
+// Failures are ignored. A save lever's save: a failed one keeps the save of the same
+// level that stands.
 void write_save_file(int32_t level, SaveFields fields);
+
+// The start save of a newly reached level, written as write_save_file writes. When it
+// fails, the save that stood is removed: it is a save of another level, or of an earlier
+// game, and a reload after a death must find no file, so that the level goes on from its
+// start values, rather than end the game or go back to that other game.
+void write_start_save(int32_t level, SaveFields fields);
 
 // Reads the saved values into fields. A file that cannot be opened changes nothing. A
 // file that names another level than level ends the program (through end_program).

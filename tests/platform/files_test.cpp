@@ -1,5 +1,6 @@
-// File slots, line reading, sizes, folders and the environment; special files, unique
-// names and writes that must reach the disk.
+// File slots, line reading, sizes, folders, their locks and the environment; special
+// files, unique names and writes that must reach the disk.
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -215,7 +217,24 @@ TEST(QueryFileSize, MissingFolderAndSizes) {
   for (const Case& c : cases) EXPECT_EQ(query_file_size(c.path), c.size) << c.path;
 }
 
+// The permission bits of a path; the tests that make folders run with the umask 022.
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
 TEST(Folders, MakeOneLevelRemoveRename) {
+  const Umask umask(022);
   test::TempDir dir;
   const std::string base = game_path(dir.str());
   EXPECT_EQ(make_directory(base + "\\a\\b"), 0);   // one level only
@@ -223,6 +242,7 @@ TEST(Folders, MakeOneLevelRemoveRename) {
   EXPECT_EQ(make_directory(base + "\\a"), 0);      // already there
   EXPECT_EQ(make_directory(base + "\\a\\b\\"), 1);
   EXPECT_EQ(query_file_size(base + "\\a\\b\\"), -2);
+  for (const char* made : {"a", "a/b"}) EXPECT_EQ(mode_of(dir.file(made)), 0700u) << made;
 
   dir.write("a/old.tmp", "new");
   dir.write("a/save", "old");
@@ -286,12 +306,122 @@ TEST(ReadEnvVar, AppdataFallbackChain) {
   }
 }
 
+// The application-data folder is made whole, whichever of its folders are missing.
+TEST(Folders, TheAppdataFolderIsMadeWithTheFoldersAboveIt) {
+  EnvGuard guard({"APPDATA", "XDG_DATA_HOME", "HOME"});
+  const Umask umask(022);
+  struct Case {
+    const char* name;
+    const char* variable;                // set to the case's folder + the first `set` names
+    std::vector<std::string> chain;      // the folders from the case's folder to the base
+    size_t set;                          // how many of the chain the variable names
+    size_t standing;                     // how many of the chain stand before
+  };
+  const std::vector<std::string> home_chain = {"home", ".local", "share"};
+  const Case cases[] = {
+      {"no home", "HOME", home_chain, 1, 0},
+      {"a home without .local", "HOME", home_chain, 1, 1},
+      {"a .local without share", "HOME", home_chain, 1, 2},
+      {"everything stands", "HOME", home_chain, 1, 3},
+      {"a data folder three folders deep", "XDG_DATA_HOME", {"x", "y", "data"}, 3, 0},
+      {"an application-data folder under one that stands", "APPDATA", {"a", "b"}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    std::string folder = dir.str(), named;
+    std::vector<std::string> chain;
+    for (size_t k = 0; k < c.chain.size(); ++k) {
+      folder += "/" + c.chain[k];
+      chain.push_back(folder);
+      if (k + 1 == c.set) named = folder;
+      if (k < c.standing) {
+        ASSERT_EQ(::mkdir(folder.c_str(), 0751), 0) << c.name;
+        ::chmod(folder.c_str(), 0751);
+      }
+    }
+    for (const char* variable : {"APPDATA", "XDG_DATA_HOME", "HOME"})
+      EnvGuard::set(variable, variable == std::string(c.variable) ? named.c_str() : nullptr);
+    ASSERT_EQ(read_env_var("appdata"), chain.back()) << c.name;
+    EXPECT_EQ(make_appdata_folder(), 1) << c.name;
+    for (size_t k = 0; k < chain.size(); ++k)
+      EXPECT_EQ(mode_of(chain[k]), k < c.standing ? 0751u : 0700u) << c.name << ": " << chain[k];
+    EXPECT_EQ(make_appdata_folder(), 1) << c.name << ", again";
+  }
+
+  // A file where a folder of the way belongs stops it, and stays as it is.
+  test::TempDir dir;
+  dir.write(".local", "a file");
+  EnvGuard::set("APPDATA", nullptr);
+  EnvGuard::set("XDG_DATA_HOME", nullptr);
+  EnvGuard::set("HOME", dir.str().c_str());
+  EXPECT_EQ(make_appdata_folder(), 0);
+  EXPECT_EQ(query_file_size(dir.file(".local")), 6);
+  // Nothing set at all: the save goes under the root, which stands.
+  EnvGuard::set("HOME", nullptr);
+  EXPECT_EQ(make_appdata_folder(), 1);
+}
+
 TEST(ReadEnvVar, OtherNamesReadTheEnvironment) {
   EnvGuard guard({"MORVASK_TEST_VALUE"});
   EnvGuard::set("MORVASK_TEST_VALUE", "xyz");
   EXPECT_EQ(read_env_var("MORVASK_TEST_VALUE"), "xyz");
   EnvGuard::set("MORVASK_TEST_VALUE", nullptr);
   EXPECT_EQ(read_env_var("MORVASK_TEST_VALUE"), "");
+}
+
+TEST(FolderLocks, SharedLocksTogetherAnExclusiveOneAlone) {
+  test::TempDir dir;
+  const std::string folder = game_path(dir.str()) + "\\";
+  const int a = lock_folder(folder, 0, 0);
+  const int b = lock_folder(folder, 0, 0);
+  EXPECT_NE(a, 0);
+  EXPECT_NE(b, 0);
+  EXPECT_EQ(lock_folder(folder, 1, 0), 0);
+  unlock_folder(a);
+  EXPECT_EQ(lock_folder(folder, 1, 0), 0);
+  unlock_folder(b);
+  const int alone = lock_folder(folder, 1, 0);
+  ASSERT_NE(alone, 0);
+
+  // A shared lock waits for the exclusive one, for as long as it is told.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(lock_folder(folder, 0, 50), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  std::thread release([alone] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    unlock_folder(alone);
+  });
+  const int after = lock_folder(folder, 0, 10000);
+  release.join();
+  EXPECT_NE(after, 0);
+  unlock_folder(after);
+
+  // A process that ends lets its locks go, however it ends.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  test_child::Child holder([&] {
+    const bool locked = lock_folder(folder, 0, 0) != 0;
+    ::write(ready[1], locked ? "y" : "n", 1);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    return false;
+  });
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(locked, 'y');
+  EXPECT_EQ(lock_folder(folder, 1, 0), 0);
+  holder.kill_now();
+  const int free_again = lock_folder(folder, 1, 0);
+  EXPECT_NE(free_again, 0);
+  unlock_folder(free_again);
+
+  // What is no folder cannot be locked; no lock is let go twice.
+  dir.write("plain", "x");
+  EXPECT_EQ(lock_folder(dir.file("missing"), 0, 0), 0);
+  EXPECT_EQ(lock_folder(dir.file("plain"), 0, 0), 0);
+  unlock_folder(0);
+  unlock_folder(free_again);
 }
 
 // In the scripted driver relative paths start at the data folder and "appdata" is the

@@ -1,14 +1,18 @@
 // The save file: its line format, the start-up validation, the readers and the
-// crash-safe writer (a full disk, a taken temporary name, a kill during the write), and
-// special files where the save should be.
+// crash-safe writer (a full disk, a taken temporary name, a kill during the write, a
+// failed start save, a second copy of the game), and special files where the save should
+// be.
 #include "shell/save_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "support.h"
@@ -50,13 +54,15 @@ class SaveFileTest : public ::testing::Test {
     return names;
   }
 
-  // write_save_file(level, {value}) with the disk failing as fault says.
+  // write_save_file(level, {value}) with the disk failing as fault says; or the level's
+  // start save with write_start_save.
   void write_one(int32_t level, int32_t value,
-                 decltype(driver::ScriptedConfig::file_fault) fault = {}) {
+                 decltype(driver::ScriptedConfig::file_fault) fault = {},
+                 void (*writer)(int32_t, SaveFields) = write_save_file) {
     int32_t x = value;
     int32_t* const fields[] = {&x};
-    const auto result =
-        run_in_game(appdata.path(), [&] { write_save_file(level, fields); }, {}, std::move(fault));
+    const auto result = run_in_game(
+        appdata.path(), [&] { writer(level, SaveFields(fields)); }, {}, std::move(fault));
     EXPECT_EQ(result.exit_code, 0);
   }
 
@@ -142,6 +148,89 @@ TEST_F(SaveFileTest, AFailingDiskLeavesThePreviousSaveAndNoTemporaryFile) {
     start_up();
     EXPECT_EQ(read_bytes(file()), line_for(2, {6})) << c.name;
   }
+}
+
+// A level's start save that fails leaves no save at all: the save that stood is of
+// another level (or an earlier game), and a reload must find no file.
+TEST_F(SaveFileTest, AStartSaveThatFailsRemovesTheSaveThatStood) {
+  struct Case {
+    const char* name;
+    FileStep step;
+    int error;
+    bool new_save_stands;
+  };
+  const Case cases[] = {
+      {"no room for the temporary file", FileStep::create, ENOSPC, false},
+      {"the disk fills while the line is written", FileStep::write, ENOSPC, false},
+      {"the sync to the disk fails", FileStep::sync, EIO, false},
+      {"the close reports a lost write", FileStep::close, EIO, false},
+      {"the rename fails", FileStep::rename, EIO, false},
+      {"the folder sync fails after the rename", FileStep::sync_folder, EIO, true},
+  };
+  for (const Case& c : cases) {
+    for (int32_t old_level : {3, 1}) {
+      write_bytes(file(), line_for(static_cast<uint32_t>(old_level), {4, 4}));
+      write_one(1, 5, failing(c.step, c.error), write_start_save);
+      if (c.new_save_stands)
+        EXPECT_EQ(read_bytes(file()), line_for(1, {5})) << c.name;
+      else
+        EXPECT_FALSE(fs::exists(file())) << c.name << ", a save of level " << old_level;
+      EXPECT_TRUE(other_entries().empty()) << c.name;
+    }
+  }
+  // Written, it replaces the save that stood like any other save.
+  write_bytes(file(), line_for(3, {4, 4}));
+  write_one(1, 5, {}, write_start_save);
+  EXPECT_EQ(read_bytes(file()), line_for(1, {5}));
+}
+
+// A second copy of the game, started while the first one writes a save, leaves that
+// save's temporary file alone; once no copy writes, a left-over goes at the next start.
+TEST_F(SaveFileTest, AnotherCopysStartUpLeavesTheTemporaryFileOfASaveBeingWritten) {
+  write_bytes(file(), line_for(2, {1}));
+  int at_rename[2], go_on[2];
+  ASSERT_EQ(::pipe(at_rename), 0);
+  ASSERT_EQ(::pipe(go_on), 0);
+  test_child::Child first_copy([&] {
+    write_one(2, 5, [&](FileStep step, const std::string&) {
+      if (step == FileStep::rename) {
+        char byte = 'r';
+        ::write(at_rename[1], &byte, 1);
+        ::read(go_on[0], &byte, 1);
+      }
+      return 0;
+    });
+    return true;
+  });
+  char byte = 0;
+  ASSERT_EQ(::read(at_rename[0], &byte, 1), 1);
+  ASSERT_EQ(other_entries().size(), 1u);   // the first copy's line, written and synced
+  start_up();                              // the second copy
+  EXPECT_EQ(other_entries().size(), 1u);
+  ::write(go_on[1], &byte, 1);
+  EXPECT_EQ(first_copy.wait(std::chrono::seconds(10)), test_child::Outcome::passed);
+  EXPECT_EQ(read_bytes(file()), line_for(2, {5}));
+  EXPECT_TRUE(other_entries().empty());
+  for (int fd : {at_rename[0], at_rename[1], go_on[0], go_on[1]}) ::close(fd);
+}
+
+// Where the save folder cannot be locked (here: another program holds it), the game
+// still starts and saves; only left-overs wait for a start that can lock it.
+TEST_F(SaveFileTest, ASaveFolderThatCannotBeLockedStillStartsAndSaves) {
+  const std::string good = line_for(1, {7});
+  write_bytes(file(), good);
+  write_bytes(folder() / "Spielstand-a1b2c3.tmp", "0000000");
+  const int held = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  start_up();
+  EXPECT_EQ(read_bytes(file()), good);
+  EXPECT_EQ(other_entries(), std::vector<std::string>{"Spielstand-a1b2c3.tmp"});
+  write_one(1, 8);
+  EXPECT_EQ(read_bytes(file()), line_for(1, {8}));
+  ::close(held);
+  start_up();
+  EXPECT_TRUE(other_entries().empty());
 }
 
 TEST_F(SaveFileTest, ATemporaryFileThatCannotBeRemovedGoesAtTheNextStart) {
@@ -428,6 +517,10 @@ TEST(SaveFieldValue, ReadsEachFieldByTheFieldRule) {
       {"4294967295", 1, -1},               // the low 32 bits
       {"9999999999", 1, static_cast<int32_t>(9999999999LL & 0xFFFFFFFF)},
       {"", 1, 0},
+      // Fields whose first character lies past 2^31: a field past the end, not a wrapped
+      // position somewhere in the line.
+      {"0000000042", 214748366, 0},
+      {"0000000042", INT_MAX, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(save_field_value(c.line, c.k), c.value) << "'" << c.line << "' field " << c.k;
