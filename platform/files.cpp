@@ -475,8 +475,9 @@ Text read_env_var(const Text& name) {
     if (mode == Mode::Scripted && !appdata_dir.empty()) return appdata_dir;
     const char* v = std::getenv("APPDATA");
     if (v && *v) return v;
+    // The desktop's convention: a relative data folder is not one, and is ignored.
     v = std::getenv("XDG_DATA_HOME");
-    if (v && *v) return v;
+    if (v && *v == '/') return v;
     v = std::getenv("HOME");
     if (v && *v) return std::string(v) + "/.local/share";
     return {};

@@ -295,6 +295,7 @@ TEST(ReadEnvVar, AppdataFallbackChain) {
       {"", "/x", "/h", "/x"},   // empty counts as unset
       {nullptr, nullptr, "/h", "/h/.local/share"},
       {nullptr, "", "/h", "/h/.local/share"},
+      {nullptr, "rel/x", "/h", "/h/.local/share"},   // a relative one is ignored
       {nullptr, nullptr, nullptr, ""},
   };
   for (const Case& c : cases) {
