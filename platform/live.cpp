@@ -146,9 +146,22 @@ int live_init_graphics() {
   return video_up ? 1 : 0;
 }
 
+// The mixer is opened and closed on the main thread, but loader threads call into it as
+// well (a sound loaded anew stops its channel, and the sound it replaces frees its
+// chunk). Every call into SDL_mixer holds mixer_mutex and looks first whether the mixer
+// is open, so a call either ends before the end path closes the device or finds it
+// closed and does nothing. It is held around the mixer's own short calls only, never
+// around a decode; the mixer's thread never takes it.
+namespace {
+std::mutex mixer_mutex;   // guards the mixer's state and mixer_open's changes
+
+bool valid_channel(int n) { return n >= 0 && n < kMixChannels; }
+}  // namespace
+
 int live_init_audio() {
   if (!audio_up) audio_up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (!audio_up) return 0;
+  std::lock_guard<std::mutex> lock(mixer_mutex);
   if (!mixer_open) {
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return 0;
     int freq = 0, channels = 0;
@@ -163,7 +176,10 @@ int live_init_audio() {
   return 1;
 }
 
-bool live_audio_open() { return mixer_open; }
+bool live_audio_open() {
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  return mixer_open;
+}
 
 void live_audio_spec(int& rate, int& channels, uint16_t& format) {
   rate = mix_rate;
@@ -252,33 +268,59 @@ void live_poll_mouse(int& x, int& y, bool& button) {
   clicked_since_poll = false;
 }
 
-void live_sound_start(int n, Mix_Chunk* chunk, int loops) {
-  if (!mixer_open || n < 0 || n >= kMixChannels) return;
-  Mix_PlayChannel(n, chunk, loops);
+bool live_sound_start(int n, Mix_Chunk* chunk, int loops, void (*effect)(int, void*, int, void*),
+                      void (*done)(int, void*), void* arg) {
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  if (!mixer_open || !valid_channel(n) || !chunk) return false;
+  if (Mix_PlayChannel(n, chunk, loops) < 0) return false;
+  if (effect && Mix_RegisterEffect(n, effect, done, arg) == 0) {
+    Mix_HaltChannel(n);
+    return false;
+  }
+  return true;
 }
 
 void live_sound_halt(int n) {
-  if (mixer_open && n < kMixChannels) Mix_HaltChannel(n);
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  if (mixer_open && valid_channel(n)) Mix_HaltChannel(n);
 }
 
 void live_sound_volume(int n, int percent) {
-  if (!mixer_open || n >= kMixChannels) return;
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  if (!mixer_open || !valid_channel(n)) return;
   // A linear amplitude: percent of full scale.
   Mix_Volume(n, (percent * MIX_MAX_VOLUME + 50) / 100);
 }
 
 void live_sound_release_channel(int n) {
-  if (mixer_open && n >= 0 && n < kMixChannels) Mix_HaltChannel(n);
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  if (mixer_open && valid_channel(n)) Mix_HaltChannel(n);
+}
+
+Mix_Chunk* live_make_chunk(uint8_t* samples, uint32_t bytes) {
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  return mixer_open ? Mix_QuickLoad_RAW(samples, bytes) : nullptr;
+}
+
+void live_free_chunk(Mix_Chunk* chunk) {
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  // Once the mixer is closed the process is ending: the chunk's few bytes go with it.
+  if (mixer_open && chunk) Mix_FreeChunk(chunk);
 }
 
 void live_release_all() {
-  if (mixer_open) Mix_HaltChannel(-1);
-  reset_sounds();
-  if (mixer_open) {
-    Mix_CloseAudio();
-    mixer_open = false;
+  {
+    // A loader thread may still be loading sounds: once this block ends, its calls find
+    // the mixer closed. The sounds' memory is left to the end of the process, which
+    // follows at once (freeing it would wait for decodes still running).
+    std::lock_guard<std::mutex> lock(mixer_mutex);
+    if (mixer_open) {
+      Mix_HaltChannel(-1);
+      Mix_CloseAudio();
+      mixer_open = false;
+    }
+    Mix_Quit();
   }
-  Mix_Quit();
   clear_pictures();
   reset_text();
   if (texture) SDL_DestroyTexture(texture);

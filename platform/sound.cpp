@@ -3,7 +3,6 @@
 #include <vorbis/vorbisfile.h>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
@@ -104,8 +103,8 @@ struct Sound {
     if (decoded.valid()) decoded.wait();
   }
   ~Sound() {
-    wait();                            // the decoder writes into this sound
-    if (chunk) Mix_FreeChunk(chunk);   // the chunk does not own its buffer
+    wait();                              // the decoder writes into this sound
+    if (chunk) live_free_chunk(chunk);   // the chunk does not own its buffer
   }
 };
 using SoundPtr = std::shared_ptr<Sound>;
@@ -150,8 +149,8 @@ bool convert_for_mixer(Sound& s) {
   const size_t in_bytes = s.pcm.samples.size() * sizeof(int16_t);
   if (in_bytes == 0) return false;
   if (!cvt.needed) {
-    s.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(s.pcm.samples.data()),
-                                static_cast<Uint32>(in_bytes));
+    s.chunk = live_make_chunk(reinterpret_cast<uint8_t*>(s.pcm.samples.data()),
+                              static_cast<uint32_t>(in_bytes));
     return s.chunk != nullptr;
   }
   cvt.len = static_cast<int>(in_bytes);
@@ -162,7 +161,7 @@ bool convert_for_mixer(Sound& s) {
   s.pcm.samples.shrink_to_fit();
   cvt.buf = s.mixed.get();
   if (SDL_ConvertAudio(&cvt) < 0) return false;
-  s.chunk = Mix_QuickLoad_RAW(s.mixed.get(), static_cast<Uint32>(cvt.len_cvt));
+  s.chunk = live_make_chunk(s.mixed.get(), static_cast<uint32_t>(cvt.len_cvt));
   return s.chunk != nullptr;
 }
 
@@ -205,15 +204,14 @@ bool start_stream(int n, const Sound& s, bool looped) {
     return std::vector<uint8_t>(static_cast<size_t>(std::max(rate, 1)) * std::max(channels, 1) *
                                     (SDL_AUDIO_BITSIZE(format) / 8), 0);
   }();
-  static Mix_Chunk* carrier = Mix_QuickLoad_RAW(const_cast<uint8_t*>(silence.data()),
-                                                static_cast<Uint32>(silence.size()));
+  static Mix_Chunk* carrier = live_make_chunk(const_cast<uint8_t*>(silence.data()),
+                                              static_cast<uint32_t>(silence.size()));
   if (!carrier || n < 0 || n >= kMaxSounds) return false;
   // ends what the channel played, and its effects
-  live_sound_start(n, carrier, looped ? -1 : std::max(s.streamed_seconds - 1, 0));
   auto* stream = new OggStream(s.streamed, looped);
-  if (Mix_RegisterEffect(n, stream_effect, stream_done, stream) == 0) {
+  if (!live_sound_start(n, carrier, looped ? -1 : std::max(s.streamed_seconds - 1, 0), stream_effect,
+                        stream_done, stream)) {
     delete stream;
-    live_sound_halt(n);
     return false;
   }
   ++streams_started;
