@@ -249,11 +249,12 @@ void live_poll_mouse(int& x, int& y, bool& button);
 // closed the mixer they do nothing.
 // Plays chunk on channel n from its beginning, loops more times after the first (-1:
 // until halted), with effect (when given) run on what the channel plays until the
-// channel ends, when done is called with arg. False when it does not play; the effect
-// is then not registered.
+// channel ends. done (when given) is called with arg once in any case: when the channel
+// ends, or before this returns false because it does not play.
 bool live_sound_start(int n, Mix_Chunk* chunk, int loops,
                       void (*effect)(int, void*, int, void*) = nullptr,
                       void (*done)(int, void*) = nullptr, void* arg = nullptr);
+// Stops channel n along a ramp of a few milliseconds (see live.cpp).
 void live_sound_halt(int n);
 void live_sound_volume(int n, int percent);
 // Stops channel n at once, before its chunk goes away.

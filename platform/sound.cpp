@@ -185,9 +185,9 @@ uint64_t last_granule(const std::vector<uint8_t>& bytes) {
 // A long sound plays on its channel as an effect over a carrier of silence: the effect
 // writes the stream's samples over the carrier's. The mixer applies the channel's volume
 // after the effect, as for any sound. A carrier that does not loop lasts the sound's
-// length, rounded up to whole seconds, and then ends like any sound. Halting the channel,
-// or starting it anew, ends the effect and frees its stream; a sound's channel is halted
-// before the sound is freed.
+// length, rounded up to whole seconds, and then ends like any sound. The channel's end
+// (a halted one ends after its ramp) or a new start on it ends the effect and frees its
+// stream; a sound's channel is stopped at once before the sound is freed.
 void stream_effect(int, void* out, int len, void* arg) {
   static_cast<OggStream*>(arg)->read(static_cast<uint8_t*>(out), static_cast<size_t>(len));
 }
@@ -207,13 +207,10 @@ bool start_stream(int n, const Sound& s, bool looped) {
   static Mix_Chunk* carrier = live_make_chunk(const_cast<uint8_t*>(silence.data()),
                                               static_cast<uint32_t>(silence.size()));
   if (!carrier || n < 0 || n >= kMaxSounds) return false;
-  // ends what the channel played, and its effects
-  auto* stream = new OggStream(s.streamed, looped);
+  // The stream belongs to the channel from here: stream_done frees it.
   if (!live_sound_start(n, carrier, looped ? -1 : std::max(s.streamed_seconds - 1, 0), stream_effect,
-                        stream_done, stream)) {
-    delete stream;
+                        stream_done, new OggStream(s.streamed, looped)))
     return false;
-  }
   ++streams_started;
   return true;
 }
