@@ -28,6 +28,12 @@ void set_key_colours(const AssetManifest& assets, KeyColourTime time, int32_t ju
   }
 }
 
+std::atomic<LoaderStepHook> step_hook{nullptr};
+
+void begin_step(LoaderStep step, int32_t number = 0) {
+  if (LoaderStepHook hook = step_hook.load(std::memory_order_acquire)) hook(step, number);
+}
+
 void register_trace_fields(const LevelDefinition& definition) {
   trace_play_state_fields();
   trace_hazard_fields();
@@ -39,22 +45,32 @@ void advance_loading_frame() {
   loading_frame = loading_frame == picture::loading_last ? picture::loading_first : loading_frame + 1;
 }
 
+void set_loader_step_hook(LoaderStepHook hook) { step_hook.store(hook, std::memory_order_release); }
+
 void load_level_assets(const LevelDefinition& definition) {
+  begin_step(LoaderStep::integrity_tests);
   if (!data_files_intact()) end_program();
   const AssetManifest& assets = definition.assets;
   for (const NumberRange& range : assets.pictures) {
     for (int32_t n = range.first; n <= range.last; ++n) {
+      begin_step(LoaderStep::picture, n);
       const bool texture = assets.is_texture(n);
       load_sprite_file(n, picture_path(n), texture ? 1 : 0);
       if (texture) make_alpha_sprite(n);
       set_key_colours(assets, KeyColourTime::right_after_its_load, n);
     }
   }
+  begin_step(LoaderStep::key_colours);
   set_key_colours(assets, KeyColourTime::after_all_pictures, 0);
-  for (int32_t n : assets.sounds) load_sound_file(n, sound_path(n));
+  for (int32_t n : assets.sounds) {
+    begin_step(LoaderStep::sound, n);
+    load_sound_file(n, sound_path(n));
+  }
   // Every picture decoded now, while the loading screen runs, so that no play frame waits
   // for one.
+  begin_step(LoaderStep::decode_pictures);
   finish_loading_sprites();
+  begin_step(LoaderStep::ready);
   assets_ready.store(1, std::memory_order_release);
 }
 

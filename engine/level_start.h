@@ -17,6 +17,15 @@ void run_level_start(const LevelDefinition& definition,
 // the manifest's pictures, key colours and sounds, then assets_ready := 1 (release).
 void load_level_assets(const LevelDefinition& definition);
 
+// The steps of a loader's work, in their order: the integrity tests, each picture, the
+// key colours set after the last picture, each sound, the decoding of the pictures, and
+// the flag.
+enum class LoaderStep { integrity_tests, picture, key_colours, sound, decode_pictures, ready };
+// Called on the loader thread as each step begins, with the picture or sound number (0
+// for the other steps). The game sets none; tests end the program at a chosen step.
+using LoaderStepHook = void (*)(LoaderStep step, int32_t number);
+void set_loader_step_hook(LoaderStepHook hook);
+
 // The loading animation's picture rule: 10 after 33, else the next picture.
 void advance_loading_frame();
 

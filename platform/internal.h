@@ -245,12 +245,24 @@ void live_show_error_box(const std::string& title, const std::string& text);
 void live_release_all();
 void live_poll_keyboard(bool* keys);
 void live_poll_mouse(int& x, int& y, bool& button);
-// Sound playback (channel per number).
-// Plays chunk on channel n, loops more times after the first (-1: until halted).
-void live_sound_start(int n, Mix_Chunk* chunk, int loops);
+// Sound playback (channel per number). Any thread may call these; once the end path has
+// closed the mixer they do nothing.
+// Plays chunk on channel n from its beginning, loops more times after the first (-1:
+// until halted), with effect (when given) run on what the channel plays until the
+// channel ends. done (when given) is called with arg once in any case: when the channel
+// ends, or before this returns false because it does not play.
+bool live_sound_start(int n, Mix_Chunk* chunk, int loops,
+                      void (*effect)(int, void*, int, void*) = nullptr,
+                      void (*done)(int, void*) = nullptr, void* arg = nullptr);
+// Stops channel n along a ramp of a few milliseconds (see live.cpp).
 void live_sound_halt(int n);
 void live_sound_volume(int n, int percent);
+// Stops channel n at once, before its chunk goes away.
 void live_sound_release_channel(int n);
+// A chunk over samples in the mixer's format (which it does not own); nullptr when the
+// mixer is closed.
+Mix_Chunk* live_make_chunk(uint8_t* samples, uint32_t bytes);
+void live_free_chunk(Mix_Chunk* chunk);
 bool live_audio_open();
 void live_audio_spec(int& rate, int& channels, uint16_t& format);
 

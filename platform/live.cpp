@@ -4,6 +4,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -146,9 +147,22 @@ int live_init_graphics() {
   return video_up ? 1 : 0;
 }
 
+// The mixer is opened and closed on the main thread, but loader threads call into it as
+// well (a sound loaded anew stops its channel, and the sound it replaces frees its
+// chunk). Every call into SDL_mixer holds mixer_mutex and looks first whether the mixer
+// is open, so a call either ends before the end path closes the device or finds it
+// closed and does nothing. It is held around the mixer's own short calls only, never
+// around a decode; the mixer's thread never takes it.
+namespace {
+std::mutex mixer_mutex;   // guards the mixer's state and mixer_open's changes
+
+bool valid_channel(int n) { return n >= 0 && n < kMixChannels; }
+}  // namespace
+
 int live_init_audio() {
   if (!audio_up) audio_up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (!audio_up) return 0;
+  std::lock_guard<std::mutex> lock(mixer_mutex);
   if (!mixer_open) {
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return 0;
     int freq = 0, channels = 0;
@@ -163,7 +177,10 @@ int live_init_audio() {
   return 1;
 }
 
-bool live_audio_open() { return mixer_open; }
+bool live_audio_open() {
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  return mixer_open;
+}
 
 void live_audio_spec(int& rate, int& channels, uint16_t& format) {
   rate = mix_rate;
@@ -252,33 +269,134 @@ void live_poll_mouse(int& x, int& y, bool& button) {
   clicked_since_poll = false;
 }
 
-void live_sound_start(int n, Mix_Chunk* chunk, int loops) {
-  if (!mixer_open || n < 0 || n >= kMixChannels) return;
-  Mix_PlayChannel(n, chunk, loops);
+namespace {
+// A halted sound goes quiet along a short ramp instead of being cut off mid-wave (a cut
+// clicks). The ramp runs as an effect on the sound's own channel, which then plays
+// silence until it expires. For the game the sound has stopped at once: a start ends the
+// ramp and plays the sound from its beginning. A sound of which nothing has been mixed
+// yet (halted in the frame that started it) simply stops.
+constexpr int kHaltRampMs = 5;
+// When a halted channel ends: well after the mixer's next buffer, which runs the whole
+// ramp (the mixer looks at the expiry before it mixes a buffer).
+constexpr int kHaltedChannelEndsMs = 250;
+
+// Per channel, guarded by mixer_mutex: the number of its latest start.
+std::array<uint32_t, kMixChannels> starts{};
+// Per channel: the latest start of which the mixer has mixed samples.
+std::array<std::atomic<uint32_t>, kMixChannels> heard{};
+// Per channel: a ramp is registered on it.
+std::array<std::atomic<bool>, kMixChannels> ramping{};
+
+void* start_token(uint32_t start) { return reinterpret_cast<void*>(static_cast<uintptr_t>(start)); }
+
+void heard_effect(int channel, void*, int, void* start) {
+  heard[channel].store(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(start)), std::memory_order_relaxed);
+}
+
+struct HaltRamp {
+  int channel = 0;
+  int frames_left = 0;   // of the ramp
+  int frames = 0;
+  int volume_at_halt = 0;
+};
+
+// Scales the channel's samples down along the ramp, then writes silence. The mixer
+// applies the channel's volume as it is now to what this leaves: the ramp keeps the
+// loudness of the moment of the halt, also when the game sets the volume anew at once.
+void halt_ramp_effect(int channel, void* stream, int len, void* arg) {
+  auto* ramp = static_cast<HaltRamp*>(arg);
+  auto* samples = static_cast<int16_t*>(stream);
+  const int per_frame = std::max(mix_channels, 1);
+  const int count = len / static_cast<int>(sizeof(int16_t));
+  const int volume_now = Mix_Volume(channel, -1);
+  const float scale = volume_now > 0 ? static_cast<float>(ramp->volume_at_halt) /
+                                           (static_cast<float>(volume_now) * static_cast<float>(ramp->frames))
+                                     : 0.0f;
+  for (int i = 0; i < count; i += per_frame) {
+    const float gain = ramp->frames_left > 0 ? scale * static_cast<float>(ramp->frames_left--) : 0.0f;
+    for (int c = i; c < i + per_frame && c < count; ++c)
+      samples[c] = static_cast<int16_t>(std::clamp(samples[c] * gain, -32768.0f, 32767.0f));
+  }
+}
+
+void halt_ramp_done(int, void* arg) {
+  auto* ramp = static_cast<HaltRamp*>(arg);
+  ramping[ramp->channel] = false;
+  delete ramp;
+}
+}  // namespace
+
+bool live_sound_start(int n, Mix_Chunk* chunk, int loops, void (*effect)(int, void*, int, void*),
+                      void (*done)(int, void*), void* arg) {
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  if (mixer_open && valid_channel(n) && chunk) {
+    // Ends what the channel played and every effect on it (a ramp may outlast its
+    // sound); the new effects are in place before the mixer sees the new sound.
+    Mix_HaltChannel(n);
+    Mix_UnregisterAllEffects(n);
+    const bool ready = Mix_RegisterEffect(n, heard_effect, nullptr, start_token(++starts[n])) != 0 &&
+                       (!effect || Mix_RegisterEffect(n, effect, done, arg) != 0);
+    if (ready && Mix_PlayChannel(n, chunk, loops) >= 0) return true;
+    Mix_UnregisterAllEffects(n);   // calls done when the effect was registered
+    if (ready) return false;
+  }
+  if (done) done(n, arg);
+  return false;
 }
 
 void live_sound_halt(int n) {
-  if (mixer_open && n < kMixChannels) Mix_HaltChannel(n);
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  if (!mixer_open || !valid_channel(n) || ramping[n] || !Mix_Playing(n)) return;
+  const int frames = mix_rate * kHaltRampMs / 1000;
+  if (heard[n] == starts[n] && mix_format == AUDIO_S16SYS && frames > 0) {
+    auto* ramp = new HaltRamp{n, frames, frames, Mix_Volume(n, -1)};
+    ramping[n] = true;
+    if (Mix_RegisterEffect(n, halt_ramp_effect, halt_ramp_done, ramp) != 0) {
+      Mix_ExpireChannel(n, kHaltedChannelEndsMs);
+      return;
+    }
+    ramping[n] = false;
+    delete ramp;
+  }
+  Mix_HaltChannel(n);
 }
 
 void live_sound_volume(int n, int percent) {
-  if (!mixer_open || n >= kMixChannels) return;
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  if (!mixer_open || !valid_channel(n)) return;
   // A linear amplitude: percent of full scale.
   Mix_Volume(n, (percent * MIX_MAX_VOLUME + 50) / 100);
 }
 
 void live_sound_release_channel(int n) {
-  if (mixer_open && n >= 0 && n < kMixChannels) Mix_HaltChannel(n);
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  if (mixer_open && valid_channel(n)) Mix_HaltChannel(n);
+}
+
+Mix_Chunk* live_make_chunk(uint8_t* samples, uint32_t bytes) {
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  return mixer_open ? Mix_QuickLoad_RAW(samples, bytes) : nullptr;
+}
+
+void live_free_chunk(Mix_Chunk* chunk) {
+  std::lock_guard<std::mutex> lock(mixer_mutex);
+  // Once the mixer is closed the process is ending: the chunk's few bytes go with it.
+  if (mixer_open && chunk) Mix_FreeChunk(chunk);
 }
 
 void live_release_all() {
-  if (mixer_open) Mix_HaltChannel(-1);
-  reset_sounds();
-  if (mixer_open) {
-    Mix_CloseAudio();
-    mixer_open = false;
+  {
+    // A loader thread may still be loading sounds: once this block ends, its calls find
+    // the mixer closed. The sounds' memory is left to the end of the process, which
+    // follows at once (freeing it would wait for decodes still running).
+    std::lock_guard<std::mutex> lock(mixer_mutex);
+    if (mixer_open) {
+      Mix_HaltChannel(-1);
+      Mix_CloseAudio();
+      mixer_open = false;
+    }
+    Mix_Quit();
   }
-  Mix_Quit();
   clear_pictures();
   reset_text();
   if (texture) SDL_DestroyTexture(texture);

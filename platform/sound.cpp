@@ -3,7 +3,6 @@
 #include <vorbis/vorbisfile.h>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
@@ -104,8 +103,8 @@ struct Sound {
     if (decoded.valid()) decoded.wait();
   }
   ~Sound() {
-    wait();                            // the decoder writes into this sound
-    if (chunk) Mix_FreeChunk(chunk);   // the chunk does not own its buffer
+    wait();                              // the decoder writes into this sound
+    if (chunk) live_free_chunk(chunk);   // the chunk does not own its buffer
   }
 };
 using SoundPtr = std::shared_ptr<Sound>;
@@ -150,8 +149,8 @@ bool convert_for_mixer(Sound& s) {
   const size_t in_bytes = s.pcm.samples.size() * sizeof(int16_t);
   if (in_bytes == 0) return false;
   if (!cvt.needed) {
-    s.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(s.pcm.samples.data()),
-                                static_cast<Uint32>(in_bytes));
+    s.chunk = live_make_chunk(reinterpret_cast<uint8_t*>(s.pcm.samples.data()),
+                              static_cast<uint32_t>(in_bytes));
     return s.chunk != nullptr;
   }
   cvt.len = static_cast<int>(in_bytes);
@@ -162,7 +161,7 @@ bool convert_for_mixer(Sound& s) {
   s.pcm.samples.shrink_to_fit();
   cvt.buf = s.mixed.get();
   if (SDL_ConvertAudio(&cvt) < 0) return false;
-  s.chunk = Mix_QuickLoad_RAW(s.mixed.get(), static_cast<Uint32>(cvt.len_cvt));
+  s.chunk = live_make_chunk(s.mixed.get(), static_cast<uint32_t>(cvt.len_cvt));
   return s.chunk != nullptr;
 }
 
@@ -186,9 +185,9 @@ uint64_t last_granule(const std::vector<uint8_t>& bytes) {
 // A long sound plays on its channel as an effect over a carrier of silence: the effect
 // writes the stream's samples over the carrier's. The mixer applies the channel's volume
 // after the effect, as for any sound. A carrier that does not loop lasts the sound's
-// length, rounded up to whole seconds, and then ends like any sound. Halting the channel,
-// or starting it anew, ends the effect and frees its stream; a sound's channel is halted
-// before the sound is freed.
+// length, rounded up to whole seconds, and then ends like any sound. The channel's end
+// (a halted one ends after its ramp) or a new start on it ends the effect and frees its
+// stream; a sound's channel is stopped at once before the sound is freed.
 void stream_effect(int, void* out, int len, void* arg) {
   static_cast<OggStream*>(arg)->read(static_cast<uint8_t*>(out), static_cast<size_t>(len));
 }
@@ -205,17 +204,13 @@ bool start_stream(int n, const Sound& s, bool looped) {
     return std::vector<uint8_t>(static_cast<size_t>(std::max(rate, 1)) * std::max(channels, 1) *
                                     (SDL_AUDIO_BITSIZE(format) / 8), 0);
   }();
-  static Mix_Chunk* carrier = Mix_QuickLoad_RAW(const_cast<uint8_t*>(silence.data()),
-                                                static_cast<Uint32>(silence.size()));
+  static Mix_Chunk* carrier = live_make_chunk(const_cast<uint8_t*>(silence.data()),
+                                              static_cast<uint32_t>(silence.size()));
   if (!carrier || n < 0 || n >= kMaxSounds) return false;
-  // ends what the channel played, and its effects
-  live_sound_start(n, carrier, looped ? -1 : std::max(s.streamed_seconds - 1, 0));
-  auto* stream = new OggStream(s.streamed, looped);
-  if (Mix_RegisterEffect(n, stream_effect, stream_done, stream) == 0) {
-    delete stream;
-    live_sound_halt(n);
+  // The stream belongs to the channel from here: stream_done frees it.
+  if (!live_sound_start(n, carrier, looped ? -1 : std::max(s.streamed_seconds - 1, 0), stream_effect,
+                        stream_done, new OggStream(s.streamed, looped)))
     return false;
-  }
   ++streams_started;
   return true;
 }

@@ -1,5 +1,6 @@
 // Live playback through SDL_mixer, captured with SDL's disk audio driver in a child
-// process: the volume percent is a linear amplitude, and a halted sound goes quiet.
+// process: the volume percent is a linear amplitude, music plays as it decodes, and a
+// halted sound goes quiet without a click and starts anew from its beginning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,18 +47,26 @@ void play_in_child(void (*entry)(), const std::string& capture) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// Plays the sound in a child process and answers the peak of what the mixer wrote
-// (1.0 = full scale), or -1 when nothing was written.
-double captured_peak(const std::string& capture) {
+// What the mixer wrote: 16-bit samples, interleaved.
+std::vector<int16_t> read_capture(const std::string& capture) {
   std::ifstream in(capture, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 2) return -1;
+  std::vector<int16_t> got;
+  for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) got.push_back(v);
+  return got;
+}
+
+// The peak of what the mixer wrote (1.0 = full scale), or -1 when nothing was written.
+double captured_peak(const std::string& capture) {
+  const std::vector<int16_t> got = read_capture(capture);
+  if (got.empty()) return -1;
   int peak = 0;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
-    peak = std::max(peak, std::abs(static_cast<int>(v)));
-  }
+  for (int16_t v : got) peak = std::max(peak, std::abs(static_cast<int>(v)));
   return peak / 32767.0;
+}
+
+// Index of the first sample that is not silent (the size when all are).
+size_t first_audible(const std::vector<int16_t>& v) {
+  return static_cast<size_t>(std::find_if(v.begin(), v.end(), [](int16_t x) { return x != 0; }) - v.begin());
 }
 
 TEST(LiveSound, VolumeIsALinearAmplitude) {
@@ -113,20 +122,125 @@ TEST(LiveSound, MusicPlaysAsItDecodes) {
   play_in_child(stream_entry, capture);
   plat::Pcm pcm;
   ASSERT_TRUE(plat::decode_ogg(file, pcm));
-  std::ifstream in(capture, std::ios::binary);
-  std::vector<int16_t> got;
-  for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) got.push_back(v);
+  const std::vector<int16_t> got = read_capture(capture);
   // The mixer writes silence until the sound starts; a tenth of a second is compared from
   // the first sample that is not silent.
   const size_t compared = 8820;
-  auto audible = [](const std::vector<int16_t>& v) {
-    return static_cast<size_t>(std::find_if(v.begin(), v.end(), [](int16_t x) { return x != 0; }) - v.begin());
-  };
-  const size_t k = audible(pcm.samples), j = audible(got);
+  const size_t k = first_audible(pcm.samples), j = first_audible(got);
   ASSERT_LT(k + compared, pcm.samples.size());
   ASSERT_LT(j + compared, got.size()) << "the capture ends before a tenth of a second of the sound";
   for (size_t i = 0; i < compared; ++i)
     ASSERT_EQ(got[j + i], pcm.samples[k + i]) << "sample " << i << " of the sound";
+}
+
+// Halting a sound that has played for a while, and what follows in the same frame.
+int frames_before_halt = 10;
+int volume_after_halt = -1;   // set right after the halt (-1: not set)
+bool start_after_halt = false;
+
+void halt_entry() {
+  if (!init_graphics() || !init_audio() || !open_fullscreen(800, 600, 32, "sound")) std::_Exit(3);
+  if (!load_sound_file(7, sound_path)) std::_Exit(4);
+  set_sound_volume_percent(7, volume_percent);
+  start_sound(7, 1);
+  for (int f = 0; f < frames_before_halt; ++f) present_frame();
+  halt_sound(7);
+  if (volume_after_halt >= 0) set_sound_volume_percent(7, volume_after_halt);
+  if (start_after_halt) start_sound(7, 1);
+  for (int f = 0; f < 20; ++f) present_frame();
+  end_process();
+}
+
+// The largest difference between neighbouring samples of one channel.
+int largest_step(const std::vector<int16_t>& got, int channels) {
+  int step = 0;
+  for (size_t i = static_cast<size_t>(channels); i < got.size(); ++i)
+    step = std::max(step, std::abs(got[i] - got[i - static_cast<size_t>(channels)]));
+  return step;
+}
+
+// A tone of 50 Hz at half of full scale changes by at most 117 from one sample to the
+// next; cut off mid-wave it jumps by up to 16384. Along a ramp of 5 ms (220 samples) its
+// level falls by at most 75 a sample more.
+constexpr double kToneHz = 50.0;
+constexpr int kLargestStepAtAHalt = 300;
+constexpr double kEffectSeconds = 1.0;   // decoded whole, looped without a seam (50 periods)
+constexpr double kMusicSeconds = 8.0;    // played as it decodes
+
+struct HaltCase {
+  const char* what;
+  double seconds;
+  int volume;
+  int volume_after;
+};
+const HaltCase kHaltCases[] = {
+    {"effect", kEffectSeconds, 100, -1},
+    {"music", kMusicSeconds, 100, -1},
+    // The diary and the credits halt their faded music and set its volume to 100 at once.
+    {"faded effect, volume set anew", kEffectSeconds, 40, 100},
+    {"faded music, volume set anew", kMusicSeconds, 40, 100},
+};
+
+void prepare_tone(const test::TempDir& dir, double seconds) {
+  dir.write("tone.ogg", test::encode_sine(44100, 2, seconds, kToneHz));
+  sound_path = dir.file("tone.ogg");
+}
+
+TEST(LiveSound, AHaltGoesQuietWithoutAJump) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempDir dir;
+  for (const HaltCase& c : kHaltCases) {
+    prepare_tone(dir, c.seconds);
+    volume_percent = c.volume;
+    volume_after_halt = c.volume_after;
+    start_after_halt = false;
+    const std::string capture = dir.file(std::string("halt-") + c.what + ".raw");
+    play_in_child(halt_entry, capture);
+    const std::vector<int16_t> got = read_capture(capture);
+    // The sound played, and it stopped before the capture ended.
+    ASSERT_GT(captured_peak(capture), 0.4 * c.volume / 100.0) << c.what;
+    ASSERT_EQ(got.back(), 0) << c.what;
+    EXPECT_LE(largest_step(got, 2), kLargestStepAtAHalt) << c.what;
+  }
+}
+
+// A start right after a halt plays the sound from its beginning at once, at full level:
+// what the mixer writes from the new start on is the decoded sound sample for sample.
+TEST(LiveSound, AStartRightAfterAHaltPlaysFromTheBeginning) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempDir dir;
+  for (const double seconds : {kEffectSeconds, kMusicSeconds}) {
+    const std::vector<uint8_t> file = test::encode_sine(44100, 2, seconds, kToneHz);
+    dir.write("tone.ogg", file);
+    sound_path = dir.file("tone.ogg");
+    volume_percent = 100;
+    volume_after_halt = -1;
+    start_after_halt = true;
+    const std::string capture = dir.file("restart-" + std::to_string(seconds) + ".raw");
+    play_in_child(halt_entry, capture);
+    plat::Pcm pcm;
+    ASSERT_TRUE(plat::decode_ogg(file, pcm));
+    const std::vector<int16_t> got = read_capture(capture);
+    const size_t compared = 8820, k = first_audible(pcm.samples), j = first_audible(got);
+    ASSERT_LT(k + compared, pcm.samples.size());
+    auto plays_from_beginning = [&](size_t at) {
+      return at + compared <= got.size() &&
+             std::equal(pcm.samples.begin() + static_cast<std::ptrdiff_t>(k),
+                        pcm.samples.begin() + static_cast<std::ptrdiff_t>(k + compared),
+                        got.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    ASSERT_TRUE(plays_from_beginning(j)) << seconds << " s: the first start";
+    // The second start begins where the capture first stops following the sound.
+    size_t follows = 0;
+    while (j + follows < got.size() && k + follows < pcm.samples.size() &&
+           got[j + follows] == pcm.samples[k + follows])
+      ++follows;
+    ASSERT_LT(follows, pcm.samples.size() - k) << seconds << " s: the sound was not started anew";
+    bool restarted = false;
+    for (size_t at = j + follows - std::min<size_t>(follows, 64); at <= j + follows && !restarted; ++at)
+      restarted = at > j && plays_from_beginning(at);
+    EXPECT_TRUE(restarted) << seconds << " s: the second start does not play the sound from its beginning";
+  }
 }
 
 }  // namespace
