@@ -101,6 +101,7 @@ void present_frame() {
   free_replaced_pictures();
   if (mode == Mode::Live) live_present();
   else if (mode == Mode::Scripted) scripted_present();
+  picture_presented();
 }
 
 int start_worker_thread(void (*procedure)(int), int argument) {

@@ -57,6 +57,29 @@ inline bool valid_number(int n) { return n >= 0 && n < kMaxPictures; }
 
 bool drawing_thread() { return mode == Mode::None || on_main_thread(); }
 
+// The picture the last present_frame showed is kept until the next one, so that a
+// screen that hands over in the middle of a frame can put it back (see
+// restore_presented_picture). Two buffers take turns: the first fill of the whole screen
+// after a present (every screen's frame begins with one) starts the new picture in the
+// other buffer, which costs nothing; a draw that comes before any such fill copies the
+// shown picture aside first. Only the drawing thread moves them.
+std::vector<uint32_t> shown(kScreenW * kScreenH, 0);
+bool screen_is_shown = true;   // `screen` holds the shown picture, `shown` nothing of use
+
+// Before the whole screen is drawn anew.
+void start_new_picture() {
+  if (!screen_is_shown) return;
+  screen.swap(shown);
+  screen_is_shown = false;
+}
+
+// Before the screen is drawn over in part.
+void keep_shown_picture() {
+  if (!screen_is_shown || !drawing_thread()) return;
+  std::copy(screen.begin(), screen.end(), shown.begin());
+  screen_is_shown = false;
+}
+
 // A picture for the length of one platform call.
 struct PictureRef {
   Picture* p = nullptr;
@@ -359,6 +382,7 @@ void draw_now(const DeferredDraw& d, const uint32_t* values) {
 void draw_deferred() {
   if (!deferred.active) return;
   deferred.active = false;
+  start_new_picture();
   fill_pixels(screen.data(), screen.size(), deferred.fill);
   for (const DeferredDraw& d : deferred.draws) draw_now(d, d.px);
   deferred.draws.clear();
@@ -439,6 +463,7 @@ void draw_under(const DeferredDraw& d, uint32_t colour, uint32_t a) {
 // covering some pixels more than once.
 void draw_deferred_under(uint32_t colour, uint32_t a) {
   deferred.active = false;
+  start_new_picture();
   // Copies are begun only from the second list in a row under the same overlay: the
   // first (a level's first play frame) has enough to do already.
   const bool again = deferred.under_list == deferred.lists - 1 &&
@@ -477,8 +502,12 @@ void blit(int n, int x, int y, bool keyed) {
   Clip c;
   if (!p || !clip(x, y, p->w, p->h, c)) return;
   const DeferredDraw d{p.p, p->pixels(), keyed, keyed ? p->key.load() : 0, c};
-  if (deferred.active && drawing_thread()) deferred.draws.push_back(d);
-  else draw_now(d, d.px);
+  if (deferred.active && drawing_thread()) {
+    deferred.draws.push_back(d);
+    return;
+  }
+  keep_shown_picture();
+  draw_now(d, d.px);
 }
 }  // namespace
 
@@ -486,7 +515,14 @@ bool frames_unseen = false;
 
 uint32_t* back_buffer() {
   if (drawing_thread()) draw_deferred();
+  keep_shown_picture();
   return screen.data();
+}
+
+void picture_presented() {
+  if (!drawing_thread()) return;
+  draw_deferred();   // the draws still waiting are part of the picture shown
+  screen_is_shown = true;
 }
 
 const uint32_t* Picture::pixels() {
@@ -574,6 +610,14 @@ void fill_screen(Colour colour) {
   deferred.fill = colour_to_pixel(colour);
   ++deferred.lists;
   deferred.draws.clear();
+}
+
+void restore_presented_picture() {
+  if (!drawing_thread()) return;
+  deferred.active = false;   // what was drawn since is forgotten, waiting draws with it
+  deferred.draws.clear();
+  if (!screen_is_shown) screen.swap(shown);
+  screen_is_shown = true;
 }
 
 namespace {
@@ -784,6 +828,7 @@ void draw_sprite_alpha(int n, int x, int y, int opacity) {
     return;
   }
   if (drawing_thread()) draw_deferred();
+  keep_shown_picture();
   if (overlay) {
     overlay_screen(colour, a);
     return;

@@ -49,6 +49,11 @@ void cap_frame_rate(int frames_per_second);
 // Processes window messages, presents the back buffer in step with the vertical blank,
 // then paces to the frame cap. Every frame of every screen begins with this call.
 void present_frame();
+// Puts the picture the last present_frame showed back into the back buffer and forgets
+// whatever was drawn since. A screen that hands over in the middle of a frame leaves a
+// picture half drawn; after this, the next screen's first present_frame shows the last
+// picture again, unless that screen draws its own first.
+void restore_presented_picture();
 // Fills the whole back buffer with a colour.
 void fill_screen(Colour colour);
 

@@ -51,6 +51,11 @@ void run_screens(ScreenFn first) {
     ScreenFn current = next_screen;
     handed_over = false;
     if (current) current();
+    // A screen may hand over in the middle of its frame, its picture half drawn (the
+    // play loop on Escape, or at the finish line before its fade overlay): the next
+    // screen's first frame shows the last picture the player saw once more, unless that
+    // screen draws its own before it.
+    restore_presented_picture();
   }
 }
 

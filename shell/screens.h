@@ -1,8 +1,9 @@
 // Screens and hand-overs.
 //
 // Exactly one screen is current. A screen is a function that runs its own loop of
-// frames until it calls hand_over(next) and returns; the top-level loop then starts the
-// next screen. Nothing nests, so any number of hand-overs uses constant stack.
+// frames until it calls hand_over(next) and returns; the top-level loop then puts the
+// picture last shown back into the back buffer and starts the next screen. Nothing nests,
+// so any number of hand-overs uses constant stack.
 #pragma once
 
 using ScreenFn = void (*)();
