@@ -121,10 +121,15 @@ SoundPtr find_sound(int n) {
 
 void store_sound(int n, SoundPtr s) {
   if (n < 0 || n >= kMaxSounds) return;
-  // Stop the channel before its chunk goes away. A sound loaded anew plays at full
-  // volume, whatever volume the channel's earlier sound was left at.
+  // Stop the channel before its chunk goes away. A long sound's channel plays its own
+  // stream (which shares the file image) over a carrier that is no sound's, so it may go
+  // quiet along the halt ramp instead of being cut: a level's end releases its music in
+  // the frame that halts it. A sound loaded anew plays at full volume, whatever volume
+  // the channel's earlier sound was left at.
   if (mode == Mode::Live) {
-    live_sound_release_channel(n);
+    const SoundPtr current = find_sound(n);
+    if (current && current->streamed) live_sound_halt(n);
+    else live_sound_release_channel(n);
     if (s) live_sound_volume(n, 100);
   }
   SoundPtr old;

@@ -137,6 +137,7 @@ TEST(LiveSound, MusicPlaysAsItDecodes) {
 int frames_before_halt = 10;
 int volume_after_halt = -1;   // set right after the halt (-1: not set)
 bool start_after_halt = false;
+bool halt_it = true, release_it = false;
 
 void halt_entry() {
   if (!init_graphics() || !init_audio() || !open_fullscreen(800, 600, 32, "sound")) std::_Exit(3);
@@ -144,7 +145,8 @@ void halt_entry() {
   set_sound_volume_percent(7, volume_percent);
   start_sound(7, 1);
   for (int f = 0; f < frames_before_halt; ++f) present_frame();
-  halt_sound(7);
+  if (halt_it) halt_sound(7);
+  if (release_it) release_sound(7);
   if (volume_after_halt >= 0) set_sound_volume_percent(7, volume_after_halt);
   if (start_after_halt) start_sound(7, 1);
   for (int f = 0; f < 20; ++f) present_frame();
@@ -167,11 +169,13 @@ constexpr int kLargestStepAtAHalt = 300;
 constexpr double kEffectSeconds = 1.0;   // decoded whole, looped without a seam (50 periods)
 constexpr double kMusicSeconds = 8.0;    // played as it decodes
 
+enum class Stop { halt, halt_and_release, release };
 struct HaltCase {
   const char* what;
   double seconds;
   int volume;
   int volume_after;
+  Stop stop = Stop::halt;
 };
 const HaltCase kHaltCases[] = {
     {"effect", kEffectSeconds, 100, -1},
@@ -179,6 +183,10 @@ const HaltCase kHaltCases[] = {
     // The diary and the credits halt their faded music and set its volume to 100 at once.
     {"faded effect, volume set anew", kEffectSeconds, 40, 100},
     {"faded music, volume set anew", kMusicSeconds, 40, 100},
+    // A level's end halts its music and releases its sounds in the same frame; a second
+    // music is released while it plays.
+    {"music halted and released", kMusicSeconds, 100, -1, Stop::halt_and_release},
+    {"music released", kMusicSeconds, 100, -1, Stop::release},
 };
 
 void prepare_tone(const test::TempDir& dir, double seconds) {
@@ -194,6 +202,8 @@ TEST(LiveSound, AHaltGoesQuietWithoutAJump) {
     volume_percent = c.volume;
     volume_after_halt = c.volume_after;
     start_after_halt = false;
+    halt_it = c.stop != Stop::release;
+    release_it = c.stop != Stop::halt;
     const std::string capture = dir.file(std::string("halt-") + c.what + ".raw");
     play_in_child(halt_entry, capture);
     const std::vector<int16_t> got = read_capture(capture);
@@ -216,6 +226,8 @@ TEST(LiveSound, AStartRightAfterAHaltPlaysFromTheBeginning) {
     volume_percent = 100;
     volume_after_halt = -1;
     start_after_halt = true;
+    halt_it = true;
+    release_it = false;
     const std::string capture = dir.file("restart-" + std::to_string(seconds) + ".raw");
     play_in_child(halt_entry, capture);
     plat::Pcm pcm;
