@@ -3,8 +3,8 @@
 //
 // The recorded route (level1_new_game.steps) is played once from the main menu, and the
 // game is saved just before each step's wait. A try reads that save back at once, puts
-// the ball at the phase (its angle phase steps from 0) and plays the step's lines three
-// frames later, without waiting for the ball. Enough of the swing must be open, and the
+// the ball at the phase (its angle after that many steps from 0) and plays the step's
+// lines three frames later, without waiting for the ball. Enough of the swing must be open, and the
 // phase at which the route's wait lets the player go, the first whose angle is past the
 // wait's lower bound, must pass.
 #include <gtest/gtest.h>
@@ -42,9 +42,9 @@ const HardStep kSteps[] = {
 };
 
 constexpr int sample_stride = 3;
-// The step's first line comes this many frames after the save is read back (and the
-// ball put at its phase), once the game has seen no key held.
-constexpr const char* settle_first = "wait 3\n";
+// A phase is the ball's place as the save is read back; the step's first line comes
+// three frames later.
+constexpr const char* three_frames_first = "wait 3\n";
 
 // The first phase whose angle, modulo 2 pi, is at least `from`.
 int first_phase_past(int ball, double from) {
@@ -97,7 +97,7 @@ TEST(Level1HardSteps, EnoughOfEachSwingIsOpenAndTheRoutesWaitEndsInIt) {
       read_back_at_once(game, saves[k]);
       session.ball_angle[ball] = angle_after(level_1, ball, phase);
     };
-    t.steps = settle_first + route_text(route, waits[k] + 1, kSteps[k].lines);
+    t.steps = three_frames_first + route_text(route, waits[k] + 1, kSteps[k].lines);
     return t;
   });
 }

@@ -35,9 +35,9 @@ constexpr int full_drop = 300;
 constexpr int32_t crouched_right = 487, crouched_left = 494;
 constexpr int32_t climbing_left = 510;
 constexpr int32_t standing_right = 421, standing_left = 439;
-// The step's first line comes this many frames after the save is read back (and the
-// hazard put at its phase), once the game has seen no key held.
-constexpr const char* settle_first = "wait 3\n";
+// The hazard is put at its phase as the save is read back; the step's first line comes
+// three frames later.
+constexpr const char* three_frames_first = "wait 3\n";
 
 // The patrol ball t frames into its circuit from its start at (1700, 900), going right.
 void put_patrol_ball(int t) { put_patrol_ball_at(0, 400, t); }
@@ -127,7 +127,7 @@ TEST_F(Level3HardSteps, EnoughIsOpenAndTheRoutesPhasePasses) {
       read_back_at_once(*this, saves[k]);
       kSteps[k].pose(phase);
     };
-    t.steps = settle_first + std::string(kSteps[k].steps);
+    t.steps = three_frames_first + std::string(kSteps[k].steps);
     return t;
   });
 }
