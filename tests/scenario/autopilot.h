@@ -58,8 +58,6 @@ class Autopilot {
   const std::string& message() const { return message_; }
   const std::vector<driver::ScriptEvent>& events() const { return events_; }
   int deaths() const { return deaths_; }
-  // The line of the steps text whose step runs now (0 once every step is done).
-  int line() const { return next_ < steps_.size() ? steps_[next_].line : 0; }
   // The events as script text.
   std::string script() const;
   // The frames at which the mark steps ran, in step order.
