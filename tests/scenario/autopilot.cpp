@@ -1,6 +1,7 @@
 #include "engine/tension_music.h"
 #include "autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -83,6 +84,23 @@ int timer_phase(const BarrierGroupTimer& timer) {
   return on ? counter : timer.limit + 1 + counter;
 }
 
+std::vector<std::string> step_words(const std::string& line) {
+  std::istringstream in(line.substr(0, line.find('#')));
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool in_swing_ranges(double angle, std::span<const std::string> bounds) {
+  for (size_t i = 0; i + 1 < bounds.size(); i += 2)
+    if (angle >= std::atof(bounds[i].c_str()) && angle < std::atof(bounds[i + 1].c_str())) return true;
+  return false;
+}
+
+bool in_timer_range(int phase, int from, int to) {
+  return from <= to ? phase >= from && phase <= to : phase >= from || phase <= to;
+}
+
 std::string current_screen() {
   const std::string t = trace_now();
   const size_t at = t.find("\"screen\":\"");
@@ -106,9 +124,10 @@ Autopilot::Autopilot(const std::string& steps_text) {
     Step s;
     s.line = number;
     s.text = line.substr(0, line.find('#'));
-    std::istringstream words(s.text);
-    if (!(words >> s.cmd)) continue;
-    for (std::string w; words >> w;) s.args.push_back(w);
+    std::vector<std::string> words = step_words(s.text);
+    if (words.empty()) continue;
+    s.cmd = words.front();
+    s.args.assign(words.begin() + 1, words.end());
     steps_.push_back(s);
   }
 }
@@ -374,8 +393,8 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
     const int k = num(0);
     const double a = std::fmod(static_cast<double>(session.ball_angle[k]), 2 * M_PI);
     // Further pairs of bounds give more ranges, any of which will do.
-    for (size_t i = 1; i + 1 < s.args.size(); i += 2)
-      if (a >= std::atof(s.args[i].c_str()) && a < std::atof(s.args[i + 1].c_str())) return true;
+    const std::span<const std::string> bounds(s.args);
+    if (in_swing_ranges(a, bounds.subspan(std::min<size_t>(1, bounds.size())))) return true;
     if (counter_ > 2000) fail("the ball never swings there");
     return false;
   }
@@ -439,8 +458,7 @@ bool Autopilot::run_step(const Step& s, int64_t n, unsigned& held) {
         return false;
       }
       const int p = timer_phase(current_level->barrier_timers[k - 1]);
-      const int from = num(i + 1), to = num(i + 2);
-      if (from <= to ? (p < from || p > to) : (p < from && p > to)) all = false;
+      if (!in_timer_range(p, num(i + 1), num(i + 2))) all = false;
     }
     if (all) return true;
     if (counter_ > 20000) fail("the barriers never get there");

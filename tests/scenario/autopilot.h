@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,6 @@ class Autopilot {
   const std::string& message() const { return message_; }
   const std::vector<driver::ScriptEvent>& events() const { return events_; }
   int deaths() const { return deaths_; }
-  // The line of the steps text whose step runs now (0 once every step is done).
-  int line() const { return next_ < steps_.size() ? steps_[next_].line : 0; }
   // The events as script text.
   std::string script() const;
   // The frames at which the mark steps ran, in step order.
@@ -94,6 +93,15 @@ class Autopilot {
 // Where a barrier timer stands in its period of 2 (limit + 1) frames: its counter while
 // its group is on, limit + 1 + its counter while it is off.
 int timer_phase(const BarrierGroupTimer& timer);
+
+// The words of a step line, without its comment.
+std::vector<std::string> step_words(const std::string& line);
+// Whether an angle (modulo 2 pi) lies in one of a swing step's ranges: bounds holds the
+// words after the ball's number, from to [from to ...], each range [from, to).
+bool in_swing_ranges(double angle, std::span<const std::string> bounds);
+// Whether a barrier timer's phase lies in a timers step's range from..to (a range with
+// from > to wraps around).
+bool in_timer_range(int phase, int from, int to);
 
 // The screen the game runs now and its level, as the trace names them.
 std::string current_screen();

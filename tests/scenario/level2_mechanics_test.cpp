@@ -16,6 +16,8 @@
 #include "levels/level2/level2.h"
 #include "platform/driver.h"
 #include "shell/save_file.h"
+#include "tests/common/sanitizers.h"
+#include "trials.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST(Level2BarrierTimer, SwitchesEvery101UnpausedFrames) {
   const std::vector<PauseCase> all = {
       {"unpaused", -1, 0}, {"paused while on", 50, 30}, {"paused while off", 150, 7}};
   const std::vector<PauseCase> cases =
-      scenario::under_sanitizers ? std::vector<PauseCase>{all[1]} : all;
+      test_build::under_sanitizers ? std::vector<PauseCase>{all[1]} : all;
   SaveFolder folder;
   scenario::write_level_2_save(folder);
   // Per case, the frames (counted from the trial's first frame, as from a level start)
@@ -61,25 +63,26 @@ TEST(Level2BarrierTimer, SwitchesEvery101UnpausedFrames) {
   std::vector<scenario::Trial> trials;
   for (size_t i = 0; i < cases.size(); ++i) {
     const PauseCase c = cases[i];
-    trials.push_back({[] { last = 1; }, "", [c, i](int64_t f) {
-                        if (c.pause_at >= 0) {
-                          tap(KEY_P, f, c.pause_at);
-                          tap(KEY_P, f, c.pause_at + c.length);
-                        }
-                        const int32_t state = timed_group_state();
-                        EXPECT_EQ(level2.barrier_on[13], 1);  // barrier 12 is lever 2's alone
-                        if (state != last) switches[i].push_back(f + 1);
-                        last = state;
-                        return f < 450;
-                      },
-                      {}});
+    scenario::Trial t;
+    t.at_start = scenario::from_start_values([] { last = 1; });
+    t.after = [c, i](int64_t f) {
+      if (c.pause_at >= 0) {
+        tap(KEY_P, f, c.pause_at);
+        tap(KEY_P, f, c.pause_at + c.length);
+      }
+      const int32_t state = timed_group_state();
+      EXPECT_EQ(level2.barrier_on[13], 1);  // barrier 12 is lever 2's alone
+      if (state != last) switches[i].push_back(f + 1);
+      last = state;
+      return f < 450;
+    };
+    trials.push_back(t);
   }
-  const auto outcomes = scenario::play_trials(folder, trials);
-  ASSERT_EQ(outcomes.size(), cases.size());
+  scenario::run_trials(folder, trials);
   for (size_t i = 0; i < cases.size(); ++i) {
     const PauseCase& c = cases[i];
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(outcomes[i].done) << outcomes[i].message;
+    EXPECT_TRUE(trials[i].passed) << trials[i].message;
     // On in frames 1..101, off in 102..202, on from 203; a pause before a switch delays
     // it by the paused frames.
     std::vector<int64_t> expected;
@@ -305,28 +308,29 @@ TEST(Level2Doors, UpAtEachStand) {
   };
   // Under the sanitizers a lift, a door, a shut door and the start door.
   std::vector<DoorCase> cases(std::begin(all), std::end(all));
-  if (scenario::under_sanitizers) cases = {all[0], all[1], all[7], all[9]};
+  if (test_build::under_sanitizers) cases = {all[0], all[1], all[7], all[9]};
   SaveFolder folder;
   scenario::write_level_2_save(folder);
   std::vector<scenario::Trial> trials;
   for (const DoorCase& c : cases) {
     const std::string at = std::to_string(c.end_x) + " " + std::to_string(c.end_y);
-    trials.push_back({[c] {
-                        player.scroll_x = c.x;
-                        player.scroll_y = c.y;
-                        if (c.flag) level2.door_usable[c.flag] = 1;
-                        session.ball_angle[0] = c.angle;
-                      },
-                      "wait 2\ndoor " + at + "\n", {}, {}});
+    scenario::Trial t;
+    t.at_start = scenario::from_start_values([c] {
+      player.scroll_x = c.x;
+      player.scroll_y = c.y;
+      if (c.flag) level2.door_usable[c.flag] = 1;
+      session.ball_angle[0] = c.angle;
+    });
+    t.steps = "wait 2\ndoor " + at + "\n";
+    trials.push_back(t);
   }
-  const auto outcomes = scenario::play_trials(folder, trials);
-  ASSERT_EQ(outcomes.size(), cases.size());
+  scenario::run_trials(folder, trials);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     if (cases[i].opens) {
-      EXPECT_TRUE(outcomes[i].done) << outcomes[i].message;
+      EXPECT_TRUE(trials[i].passed) << trials[i].message;
     } else {
-      EXPECT_NE(outcomes[i].message.find("no door opens here"), std::string::npos) << outcomes[i].message;
+      EXPECT_NE(trials[i].message.find("no door opens here"), std::string::npos) << trials[i].message;
     }
   }
 }
@@ -415,29 +419,31 @@ TEST(Level2Levers, EachPullChangesItsOwnFlagFacingEitherWay) {
   for (size_t i = 0; i < 2 * std::size(cases); ++i) {
     const LeverCase c = cases[i / 2];
     const bool right = i % 2 == 0;
-    trials.push_back({[c, right, i] {
-                        // The timed group off: lever 1 stands among barriers 8..11.
-                        for (int k : timed_members) level2.barrier_on[k] = 0;
-                        player.scroll_x = right ? c.x : c.x + 50;
-                        player.scroll_y = c.y;
-                        player.facing_right = right ? 1 : 0;
-                        player.player_sprite = right ? 421 : 439;
-                        seen[i].line_before = file->saved();
-                      },
-                      "lever " + std::to_string(c.id) + "\nwait 1\n", [c, i](int64_t) {
-                        seen[i].after = level2;
-                        if (c.item) seen[i].item_picture = level_scenery.at(c.item - 1).current_picture();
-                        seen[i].line_after = file->saved();
-                        return false;
-                      }, {}});
+    scenario::Trial t;
+    t.at_start = scenario::from_start_values([c, right, i] {
+      // The timed group off: lever 1 stands among barriers 8..11.
+      for (int k : timed_members) level2.barrier_on[k] = 0;
+      player.scroll_x = right ? c.x : c.x + 50;
+      player.scroll_y = c.y;
+      player.facing_right = right ? 1 : 0;
+      player.player_sprite = right ? 421 : 439;
+      seen[i].line_before = file->saved();
+    });
+    t.steps = "lever " + std::to_string(c.id) + "\nwait 1\n";
+    t.after = [c, i](int64_t) {
+      seen[i].after = level2;
+      if (c.item) seen[i].item_picture = level_scenery.at(c.item - 1).current_picture();
+      seen[i].line_after = file->saved();
+      return false;
+    };
+    trials.push_back(t);
   }
-  const auto outcomes = scenario::play_trials(folder, trials);
-  ASSERT_EQ(outcomes.size(), trials.size());
+  scenario::run_trials(folder, trials);
   for (size_t i = 0; i < trials.size(); ++i) {
     const LeverCase& c = cases[i / 2];
     const bool right = i % 2 == 0;
     SCOPED_TRACE(std::to_string(c.id) + (right ? " facing right" : " facing left"));
-    ASSERT_TRUE(outcomes[i].done) << outcomes[i].message;
+    ASSERT_TRUE(trials[i].passed) << trials[i].message;
     const Seen& s = seen[i];
     // The door flags at their start values and barrier 12 on, but for the lever's own flag.
     for (int k = 1; k <= 11; ++k)

@@ -10,21 +10,13 @@
 
 #include "game_folder.h"
 #include "platform/driver.h"
-#include "tests/common/sanitizers.h"
+#include "trials.h"
 
 namespace scenario {
 
-using test_build::under_sanitizers;
-
-// A temporary application-data folder, removed when destroyed.
-struct SaveFolder {
+// A game folder of level 2's tests (see GameFolder).
+struct SaveFolder : GameFolder {
   SaveFolder();
-  ~SaveFolder();
-  SaveFolder(const SaveFolder&) = delete;
-  SaveFolder& operator=(const SaveFolder&) = delete;
-  std::filesystem::path root;
-  std::filesystem::path save_file() const;
-  std::string saved() const;  // the save file's text ("" when missing)
 };
 
 // Writes level 2's save line into folder: the start values of level 2, then change()
@@ -48,30 +40,12 @@ Played play_level_2(const SaveFolder& folder, const std::string& steps,
                     const std::function<bool(int64_t after_steps)>& watch = {},
                     int64_t max_frames = 40000);
 
-// One of several trials played one after another in a single run of level 2.
-struct Trial {
-  // The state the trial starts from, set after the level's start values (as a reload of
-  // a save would set it); null: the state the continue or the trial before left.
-  std::function<void()> prepare;
-  std::string steps;  // autopilot steps
-  // As for play_level_2: after the steps, while it returns true (null: none).
-  std::function<bool(int64_t after_steps)> watch;
-  // Called in every frame while the steps run, with the line of the step running.
-  std::function<void(int line)> on_step;
-};
-struct TrialOutcome {
-  bool done = false;     // every step finished
-  std::string message;   // why a step failed
-  int deaths = 0;
-};
-
-// Plays the trials in order in one run continued from folder's save. Before each trial
-// every key is let go for a frame.
-std::vector<TrialOutcome> play_trials(const SaveFolder& folder, const std::vector<Trial>& trials,
-                                      int64_t max_frames = 1000000);
-
-// Lets go of every key the autopilot and the tests press.
-void release_all_keys();
+// Tries of parts of level 2 (trials.h) in one run of the game continued from folder's
+// save.
+void run_trials(const SaveFolder& folder, std::vector<Trial>& trials);
+// For a trial's at_start: level 2's start values (as a reload sets them before it reads
+// the save), then change().
+std::function<void()> from_start_values(std::function<void()> change);
 
 // Replays an input script from the start of the game on folder's save; watch is
 // called in every frame and may stop the run by returning false.

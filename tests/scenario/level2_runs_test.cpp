@@ -18,6 +18,7 @@
 #include "level2_play.h"
 #include "levels/level2/level2.h"
 #include "shell/save_file.h"
+#include "tests/common/sanitizers.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ namespace {
 
 // Under AddressSanitizer the level is played through by new_game.script alone, which
 // follows the same steps.
-using scenario::under_sanitizers;
+using test_build::under_sanitizers;
 constexpr const char* played_by_new_game = "new_game.script plays level 2 under the sanitizers";
 
 TEST(Level2Run, FromItsStartToLevel3) {

@@ -382,7 +382,7 @@ TEST(Level4Finish, EscapeDuringTheFinishAndFortsetzenAfterIt) {
 TEST(Level4Finish, ADeathDuringTheFinishEndsTheLevelOneWayOrTheOther) {
   Finish run;
   Trial t = trial(save_at(6000, 1575, true, 0, 30), "wait 400 dies\n");
-  t.more = 400;
+  t.after = scenario::go_on_for(400);
   t.at_start = [] {
     player.scroll_x = finish_line_x;
     player.scroll_y = 1575 - 400;

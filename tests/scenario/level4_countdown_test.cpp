@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/hazards.h"
 #include "engine/level_definition.h"
 #include "engine/play_state.h"
+#include "hard_steps.h"
 #include "level4_game.h"
 #include "levels/level4/level4.h"
 #include "tests/common/sanitizers.h"
@@ -38,13 +40,6 @@ constexpr int latest_pull = 10302;   // the two barrier timers' joint period
 constexpr int longest_run = 7000;    // frames from the pull to door 2, at most
 constexpr int door_2_x = 5250, door_2_y = 1575;
 
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line.substr(0, line.find('#')));
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
 // The recorded run from save lever 101 to door 2, with a wait of pull_wait frames before
 // the alarm lever and marks: 0 before that wait, 1 after it, 2 after the pull, then one
 // before and one after every wait of the run, and the last before door 2. The waits'
@@ -54,7 +49,7 @@ std::string run_from_save(int pull_wait, std::vector<std::vector<std::string>>* 
   std::string out;
   bool on = false;
   for (std::string line; std::getline(route, line);) {
-    const std::vector<std::string> w = words(line);
+    const std::vector<std::string> w = scenario::step_words(line);
     if (w.empty()) continue;
     if (!on) {
       on = w[0] == "lever" && w.size() > 1 && w[1] == "101";
@@ -83,11 +78,7 @@ std::string lever_101_save() {
   return save_line(fields);
 }
 
-float angle_at(int k, int phase) {
-  float a = 0.0f;
-  for (int i = 0; i < phase; ++i) a += level_4.angle_steps[k];
-  return a;
-}
+float angle_at(int k, int phase) { return scenario::angle_after(level_4, k, phase); }
 int period_of(int k) { return static_cast<int>(std::lround(2 * M_PI / level_4.angle_steps[k])); }
 
 struct Start {
@@ -166,16 +157,13 @@ std::vector<std::array<double, 3>> balls_course(const Start& start, int frames) 
 // Whether a wait line lets the player go on in frame f.
 bool wait_over(const std::vector<std::string>& w, const Course& c,
                const std::vector<std::array<double, 3>>& balls, int f) {
-  if (w[0] == "swing") {
-    const double a = balls[f][std::atoi(w[1].c_str())];
-    for (size_t i = 2; i + 1 < w.size(); i += 2)
-      if (a >= std::atof(w[i].c_str()) && a < std::atof(w[i + 1].c_str())) return true;
-    return false;
-  }
+  if (w[0] == "swing")
+    return scenario::in_swing_ranges(balls[f][std::atoi(w[1].c_str())],
+                                     std::span<const std::string>(w).subspan(2));
   for (size_t i = 1; i + 2 < w.size(); i += 3) {
     const int p = c.timer_phase[std::atoi(w[i].c_str()) - 1][f];
-    const int from = std::atoi(w[i + 1].c_str()), to = std::atoi(w[i + 2].c_str());
-    if (from <= to ? (p < from || p > to) : (p < from && p > to)) return false;
+    if (!scenario::in_timer_range(p, std::atoi(w[i + 1].c_str()), std::atoi(w[i + 2].c_str())))
+      return false;
   }
   return true;
 }
@@ -325,7 +313,7 @@ TEST_F(Level4Countdown, EveryStartOfTheBallsLeavesAMomentToPull) {
   // margin.
   std::sort(plans.begin(), plans.end(),
             [](const auto& a, const auto& b) { return a.second.margin < b.second.margin; });
-  if (!std::getenv("MORVASK_FULL_SWEEPS")) plans.resize(std::min<size_t>(plans.size(), 1));
+  if (!scenario::full_sweeps()) plans.resize(std::min<size_t>(plans.size(), 1));
   std::vector<Trial> trials;
   for (const auto& [start, p] : plans) {
     Trial t;

@@ -1,6 +1,6 @@
 // Level 4 on the real game in the scripted driver: a working folder whose save file
 // holds a level-4 save line, entered through "Fortsetzen", and a run of autopilot steps
-// or of test tasks from there.
+// or of trials from there.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "game_folder.h"
 #include "levels/level4/level4.h"
 #include "platform/driver.h"
+#include "trials.h"
 
 namespace level4_game {
 
@@ -38,28 +39,10 @@ struct Game : scenario::GameFolder {
                          std::function<void(int64_t)> watch = nullptr);
 };
 
-// One try of a part of the level within a run of many: the player comes back at the
-// trial's save line through the engine's reload (as after a death) and plays the steps
-// from the frame after it.
-struct Trial {
-  std::string save;                  // the save line the try starts from
-  std::string steps;                 // autopilot steps
-  std::function<void()> at_start;    // right after the reload (to put the balls somewhere)
-  std::function<void()> each_frame;  // at the start of every frame of the steps
-  // In the frame of mark step k (0-based), before the frame's phases run.
-  std::function<void(size_t k)> at_mark;
-  bool after_fade_in = false;        // start the steps only once the fade-in is over
-  int more = 0;                      // frames to go on (no key held) after the steps
-  // Results.
-  bool passed = false;               // every step done (a death only where a step expects it)
-  int64_t frames = 0;                // frames of the steps
-  std::string message;               // why it failed
-  std::vector<int64_t> marks;        // frame (from the steps' start) of each mark step
-};
-
-// Runs the trials one after the other in one run of the game; watch, when given, sees
-// every frame of every trial with the trial's index.
+// Tries of parts of the level (trials.h) in one run of the game that continues the level
+// from game's save; a trial's save line comes back through the engine's reload.
+using scenario::Trial;
 void run_trials(Game& game, std::vector<Trial>& trials,
-                std::function<void(size_t trial, int64_t frame)> watch = nullptr);
+                const std::function<void(size_t trial, int64_t frame)>& watch = nullptr);
 
 }  // namespace level4_game
