@@ -41,8 +41,7 @@ driver::RunResult play(scenario::GameFolder& folder, const std::string& steps) {
   folder.config.on_frame = pilot_frame;
   const driver::RunResult result = driver::run_scripted(folder.config, start_game);
   pilot = nullptr;
-  EXPECT_TRUE(autopilot.done()) << autopilot.message() << " (steps line " << autopilot.line()
-                                 << ")";
+  EXPECT_TRUE(autopilot.done()) << autopilot.message();
   return result;
 }
 
