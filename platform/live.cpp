@@ -64,6 +64,22 @@ bool create_texture() {
   return texture != nullptr;
 }
 
+// The window's framebuffer holds the only copy of its pixels: whatever uncovers, shows or
+// resizes the window has them painted whole at the next frame.
+void note_window_event(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      window_surface_stale();
+      break;
+    default:
+      break;
+  }
+}
+
 void handle_event(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
@@ -75,6 +91,9 @@ void handle_event(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) clicked_since_poll = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (!renderer) note_window_event(e.window.event);
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -136,10 +155,35 @@ void wait_for_pacing(bool visible) {
   if (!have_last_frame) next_beat = last_frame;
   have_last_frame = true;
 }
+// A graphics card's renderer, as it always was; the window's framebuffer instead of a
+// renderer that would draw with the processor (and a renderer again if the window has
+// no framebuffer). Without the probe's answer, the renderer is made and asked here.
+bool open_presenting() {
+  std::optional<PresentPath> path = present_probe_answer();
+  if (!path) {
+    renderer = create_renderer(window);
+    if (renderer) path = choose_present_path(describe_renderer(renderer));
+  }
+  if (path == PresentPath::WindowSurface) {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    if (window_surface_open(window)) return true;
+  }
+  if (!renderer) renderer = create_renderer(window);
+  if (!renderer) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_RenderSetLogicalSize(renderer, kScreenW, kScreenH);
+  if (!create_texture()) return false;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  return true;
+}
 }  // namespace
 
 int live_init_graphics() {
   if (!video_up) {
+    start_present_probe();
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     video_up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   }
@@ -184,25 +228,35 @@ int live_open_display(const std::string& title) {
   window = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w,
                             desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!window) return 0;
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
+  if (!open_presenting()) {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
     SDL_DestroyWindow(window);
     window = nullptr;
     return 0;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  SDL_RenderSetLogicalSize(renderer, kScreenW, kScreenH);
-  if (!create_texture()) return 0;
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
   SDL_ShowWindow(window);
   SDL_PumpEvents();
+  if (!renderer) window_surface_clear(window);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_SetRelativeMouseMode(SDL_TRUE);
   return 1;
 }
+
+namespace {
+void show_picture() {
+  if (!renderer) {
+    window_surface_present(window, back_buffer());
+    return;
+  }
+  if (!texture) return;
+  SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);   // in step with the vertical blank (vsync)
+}
+}  // namespace
 
 void live_present() {
   if (!on_main_thread()) return;
@@ -216,13 +270,7 @@ void live_present() {
       window && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
   const bool drawn = !frames_unseen;
   frames_unseen = !visible;
-  if (renderer && texture && visible && drawn) {
-    SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);   // in step with the vertical blank (vsync)
-  }
+  if (visible && drawn) show_picture();
   wait_for_pacing(visible);
   if (end_requested) end_process();
 }
