@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display_connection.h"
 #include "platform/driver.h"
 #include "platform/platform.h"
 

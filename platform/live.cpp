@@ -109,9 +109,16 @@ void handle_event(const SDL_Event& e) {
   }
 }
 
+// The window was destroyed from outside (see display_connection.cpp): the one end path,
+// as for a close request.
+void end_if_window_lost() {
+  if (display_window_lost()) end_process();
+}
+
 void pump_events() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle_event(e);
+  end_if_window_lost();
 }
 
 // How long before its deadline a waiting frame wakes to watch the clock itself: a sleep
@@ -131,6 +138,7 @@ void wait_until_after(Clock::time_point deadline, bool visible) {
     SDL_Event e;
     const auto wait = std::chrono::duration_cast<milliseconds>(left) - milliseconds(1);
     if (SDL_WaitEventTimeout(&e, static_cast<int>(wait.count()))) handle_event(e);
+    end_if_window_lost();
   }
   std::this_thread::sleep_until(visible ? deadline - kWakeEarly : deadline);
   while (Clock::now() <= deadline) std::this_thread::yield();
@@ -235,6 +243,7 @@ int live_open_display(const std::string& title) {
     window = nullptr;
     return 0;
   }
+  watch_display_connection(window);
   SDL_ShowWindow(window);
   SDL_PumpEvents();
   if (!renderer) window_surface_clear(window);
@@ -319,6 +328,22 @@ void live_sound_release_channel(int n) {
   if (mixer_open && n >= 0 && n < kMixChannels) Mix_HaltChannel(n);
 }
 
+namespace {
+// The window and SDL itself. A window destroyed from outside is gone already, and SDL's
+// teardown would wait for ever for the display to answer about it: the process ends
+// without.
+void release_display() {
+  if (display_window_lost()) return;
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+}
+}  // namespace
+
 void live_release_all() {
   if (mixer_open) Mix_HaltChannel(-1);
   reset_sounds();
@@ -329,13 +354,7 @@ void live_release_all() {
   Mix_Quit();
   clear_pictures();
   reset_text();
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
-  window = nullptr;
-  SDL_Quit();
+  release_display();
   video_up = audio_up = false;
 }
 
