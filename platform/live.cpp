@@ -2,12 +2,14 @@
 // letterboxed, the real keyboard and mouse, and SDL_mixer with one channel per sound.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <sys/prctl.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 #include "platform/internal.h"
 
@@ -121,16 +123,31 @@ void pump_events() {
   end_if_window_lost();
 }
 
-// How long before its deadline a waiting frame wakes to watch the clock itself: a sleep
-// may end late (by a few tenths of a millisecond on a busy machine), a frame must not.
-constexpr auto kWakeEarly = std::chrono::microseconds(300);
+// The main thread's timer slack: how late the system may end its sleeps on purpose
+// (50 us unless set), to wake it together with other work. A frame's wait ends on the
+// clock instead.
+constexpr unsigned long kTimerSlackNs = 1000;
+
+// Sleeps until the clock has passed `deadline`, woken by the clock at that time.
+void sleep_past(Clock::time_point deadline) {
+  static const bool slack_set = prctl(PR_SET_TIMERSLACK, kTimerSlackNs) == 0;
+  (void)slack_set;
+  for (auto left = deadline - Clock::now(); left >= Clock::duration::zero();
+       left = deadline - Clock::now()) {
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() + 1 + at.tv_nsec;
+    at.tv_sec += static_cast<time_t>(ns / 1000000000);
+    at.tv_nsec = static_cast<long>(ns % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+  }
+}
 
 // Waits, without keeping a processor busy, until the clock has passed `deadline`:
 // waiting for events (handled as they come) while more than a couple of milliseconds
-// are left, then sleeping. A visible window wakes kWakeEarly before the deadline and
-// watches the clock the rest of the way; a minimised one, which nobody watches, does
-// not, and simply sleeps on.
-void wait_until_after(Clock::time_point deadline, bool visible) {
+// are left, then sleeping.
+void wait_until_after(Clock::time_point deadline) {
   using std::chrono::milliseconds;
   for (;;) {
     const auto left = deadline - Clock::now();
@@ -140,11 +157,10 @@ void wait_until_after(Clock::time_point deadline, bool visible) {
     if (SDL_WaitEventTimeout(&e, static_cast<int>(wait.count()))) handle_event(e);
     end_if_window_lost();
   }
-  std::this_thread::sleep_until(visible ? deadline - kWakeEarly : deadline);
-  while (Clock::now() <= deadline) std::this_thread::yield();
+  sleep_past(deadline);
 }
 
-void wait_for_pacing(bool visible) {
+void wait_for_pacing() {
   // At most frame_cap frames per second: frames keep to a beat of 1/cap s, and more
   // than 1/(cap + 1) s lies between any two (1/61 s for the cap of 60), so a frame that
   // came late is followed by a shorter gap, not by a slower game. A frame more than a
@@ -157,7 +173,7 @@ void wait_for_pacing(bool visible) {
   if (have_last_frame) {
     next_beat += beat;
     if (next_beat < Clock::now() - beat) next_beat = Clock::now();
-    wait_until_after(std::max(next_beat, last_frame + min_gap), visible);
+    wait_until_after(std::max(next_beat, last_frame + min_gap));
   }
   last_frame = Clock::now();
   if (!have_last_frame) next_beat = last_frame;
@@ -280,7 +296,7 @@ void live_present() {
   const bool drawn = !frames_unseen;
   frames_unseen = !visible;
   if (visible && drawn) show_picture();
-  wait_for_pacing(visible);
+  wait_for_pacing();
   if (end_requested) end_process();
 }
 
