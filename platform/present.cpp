@@ -2,11 +2,12 @@
 // 800 x 600 picture to the letterbox itself, as it always has. Where the only OpenGL is a
 // software rasteriser, that renderer would spend most of a processor uploading and
 // filtering the picture with its threads; there the picture is scaled once, on the main
-// thread, straight into the window's own framebuffer, and only the letterbox is sent.
+// thread (by pixman, the display server's own pixel library), straight into the window's
+// own framebuffer, and only the letterbox is sent.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 #include <fcntl.h>
-#include <libyuv/scale_argb.h>
+#include <pixman.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -146,11 +147,38 @@ namespace {
 // Set when the window's pixels outside the letterbox may not be black: a new or resized
 // framebuffer, or a window shown or uncovered again (the display keeps no copy of it).
 bool whole_window_stale = true;
-// The picture scaled, for a framebuffer whose pixels are not the back buffer's format.
+// The picture scaled, for a framebuffer of a format that the scaling does not write.
 std::vector<uint32_t> converted;
 
-bool same_format_as_back_buffer(const SDL_Surface* s) {
-  return s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+// The framebuffer's pixel format as the scaling names it; 0 when it has no name for it.
+pixman_format_code_t scaling_format(Uint32 sdl_format) {
+  switch (sdl_format) {
+    case SDL_PIXELFORMAT_RGB888: return PIXMAN_x8r8g8b8;
+    case SDL_PIXELFORMAT_ARGB8888: return PIXMAN_a8r8g8b8;
+    case SDL_PIXELFORMAT_BGR888: return PIXMAN_x8b8g8r8;
+    case SDL_PIXELFORMAT_ABGR8888: return PIXMAN_a8b8g8r8;
+    case SDL_PIXELFORMAT_RGB565: return PIXMAN_r5g6b5;
+    default: return pixman_format_code_t{};
+  }
+}
+
+// Scales the 800 x 600 picture to w x h pixels at dst, filtered as the renderer filters it
+// (bilinear, between pixel centres, the edge pixels repeated outwards).
+void scale_picture(const uint32_t* pixels, pixman_format_code_t format, void* dst, int pitch, int w, int h) {
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenW, kScreenH,
+                                                 const_cast<uint32_t*>(pixels), kScreenW * 4);
+  pixman_image_t* out = pixman_image_create_bits(format, w, h, static_cast<uint32_t*>(dst), pitch);
+  if (src && out) {
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double{kScreenW} / w),
+                                pixman_double_to_fixed(double{kScreenH} / h));
+    pixman_image_set_transform(src, &scale);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
+  }
+  if (out) pixman_image_unref(out);
+  if (src) pixman_image_unref(src);
 }
 
 void paint_black(SDL_Surface* s) { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0)); }
@@ -184,17 +212,12 @@ void window_surface_present(SDL_Window* window, const uint32_t* pixels) {
   if (box.w <= 0 || box.h <= 0) return;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
   if (whole_window_stale) paint_black(s);
-  const auto* src = reinterpret_cast<const uint8_t*>(pixels);
-  if (same_format_as_back_buffer(s)) {
-    auto* dst = static_cast<uint8_t*>(s->pixels) + box.y * s->pitch + box.x * 4;
-    libyuv::ARGBScale(src, kScreenW * 4, kScreenW, kScreenH, dst, s->pitch, box.w, box.h,
-                      libyuv::kFilterBilinear);
+  auto* dst = static_cast<uint8_t*>(s->pixels) + box.y * s->pitch + box.x * s->format->BytesPerPixel;
+  if (const pixman_format_code_t format = scaling_format(s->format->format)) {
+    scale_picture(pixels, format, dst, s->pitch, box.w, box.h);
   } else {
     converted.resize(static_cast<size_t>(box.w) * box.h);
-    libyuv::ARGBScale(src, kScreenW * 4, kScreenW, kScreenH,
-                      reinterpret_cast<uint8_t*>(converted.data()), box.w * 4, box.w, box.h,
-                      libyuv::kFilterBilinear);
-    auto* dst = static_cast<uint8_t*>(s->pixels) + box.y * s->pitch + box.x * s->format->BytesPerPixel;
+    scale_picture(pixels, PIXMAN_x8r8g8b8, converted.data(), box.w * 4, box.w, box.h);
     SDL_ConvertPixels(box.w, box.h, SDL_PIXELFORMAT_RGB888, converted.data(), box.w * 4,
                       s->format->format, dst, s->pitch);
   }
