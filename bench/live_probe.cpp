@@ -5,7 +5,10 @@
 // script in morvask-replay's format at those frames, and writes what it saw to the file
 // in LIVE_PROBE_OUT:
 //   renderer <name>                  the SDL renderer the game got
-//   first_frame <seconds>            clock time (CLOCK_REALTIME) of the first present
+//   shown <seconds>                  clock time (CLOCK_REALTIME) of the first present (the
+//                                    window shown black, before the start-up's loads)
+//   first_frame <seconds>            the same of the first picture a frame drew (the first
+//                                    present of present_frame call 2)
 //   cpu <from> <to> <percent> <s>    processor time of the whole process over those frames,
 //                                    in percent of one core, and the seconds they took
 //   thread <name> <percent>          the same for each of its threads
@@ -52,7 +55,7 @@ struct Probe {
   long cpu_from = -1, cpu_to = -1, minimise_at = -1, end_at = -1;
   double cpu_start = 0, wall_start = 0;
   std::map<long, std::pair<std::string, double>> threads_start;
-  bool first_seen = false;
+  bool shown = false, first_seen = false;
   Uint8 keys[SDL_NUM_SCANCODES] = {};
   bool button = false;
   int mouse_x = 0, mouse_y = 0;
@@ -191,15 +194,21 @@ double process_cpu() {
   return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
 }
 
-// A picture sent to the window: the first one's time, and the way the first one went
-// when it is not a renderer's.
+// A picture sent to the window: the time of the first one and of the first one a frame
+// drew, and the way the first one went when it is not a renderer's.
 void presented(const char* way = nullptr) {
   Probe& p = probe();
-  if (p.first_seen) return;
-  p.first_seen = true;
-  if (way) std::fprintf(p.out, "renderer %s\n", way);
-  std::fprintf(p.out, "first_frame %.6f\n", now(CLOCK_REALTIME));
-  std::fflush(p.out);
+  if (!p.shown) {
+    p.shown = true;
+    if (way) std::fprintf(p.out, "renderer %s\n", way);
+    std::fprintf(p.out, "shown %.6f\n", now(CLOCK_REALTIME));
+    std::fflush(p.out);
+  }
+  if (!p.first_seen && p.frame >= 1) {
+    p.first_seen = true;
+    std::fprintf(p.out, "first_frame %.6f\n", now(CLOCK_REALTIME));
+    std::fflush(p.out);
+  }
 }
 
 template <class F>
