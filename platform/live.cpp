@@ -123,15 +123,13 @@ void pump_events() {
   end_if_window_lost();
 }
 
-// The main thread's timer slack: how late the system may end its sleeps on purpose
-// (50 us unless set), to wake it together with other work. A frame's wait ends on the
+// The main thread's timer slack: how late the system may end its sleeps on purpose to
+// wake it together with other work (50 us unless set). The frames' waits end on the
 // clock instead.
 constexpr unsigned long kTimerSlackNs = 1000;
 
 // Sleeps until the clock has passed `deadline`, woken by the clock at that time.
 void sleep_past(Clock::time_point deadline) {
-  static const bool slack_set = prctl(PR_SET_TIMERSLACK, kTimerSlackNs) == 0;
-  (void)slack_set;
   for (auto left = deadline - Clock::now(); left >= Clock::duration::zero();
        left = deadline - Clock::now()) {
     timespec at{};
@@ -179,6 +177,7 @@ void wait_for_pacing() {
   if (!have_last_frame) next_beat = last_frame;
   have_last_frame = true;
 }
+
 // A graphics card's renderer, as it always was; the window's framebuffer instead of a
 // renderer that would draw with the processor (and a renderer again if the window has
 // no framebuffer). Without the probe's answer, the renderer is made and asked here.
@@ -202,6 +201,20 @@ bool open_presenting() {
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
   return true;
+}
+
+// The back buffer to the window, the one way or the other.
+void show_picture() {
+  if (!renderer) {
+    window_surface_present(window, back_buffer());
+    return;
+  }
+  if (!texture) return;
+  SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);   // in step with the vertical blank (vsync)
 }
 }  // namespace
 
@@ -267,21 +280,6 @@ int live_open_display(const std::string& title) {
   SDL_SetRelativeMouseMode(SDL_TRUE);
   return 1;
 }
-
-namespace {
-void show_picture() {
-  if (!renderer) {
-    window_surface_present(window, back_buffer());
-    return;
-  }
-  if (!texture) return;
-  SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);   // in step with the vertical blank (vsync)
-}
-}  // namespace
 
 void live_present() {
   if (!on_main_thread()) return;
@@ -386,6 +384,7 @@ void run_live(void (*entry)()) {
   seed_random(std::random_device{}() ^
               static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   SDL_SetMainReady();
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
   entry();
   end_process();
 }

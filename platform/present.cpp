@@ -147,6 +147,7 @@ namespace {
 // Set when the window's pixels outside the letterbox may not be black: a new or resized
 // framebuffer, or a window shown or uncovered again (the display keeps no copy of it).
 bool whole_window_stale = true;
+int framebuffer_w = 0, framebuffer_h = 0;
 // The picture scaled, for a framebuffer of a format that the scaling does not write.
 std::vector<uint32_t> converted;
 
@@ -202,10 +203,9 @@ void window_surface_stale() { whole_window_stale = true; }
 void window_surface_present(SDL_Window* window, const uint32_t* pixels) {
   SDL_Surface* s = SDL_GetWindowSurface(window);
   if (!s) return;
-  static int last_w = 0, last_h = 0;
-  if (s->w != last_w || s->h != last_h) {
-    last_w = s->w;
-    last_h = s->h;
+  if (s->w != framebuffer_w || s->h != framebuffer_h) {
+    framebuffer_w = s->w;
+    framebuffer_h = s->h;
     whole_window_stale = true;
   }
   const Box box = letterbox(s->w, s->h);
