@@ -2,12 +2,12 @@
 // 800 x 600 picture to the letterbox itself, as it always has. Where the only OpenGL is a
 // software rasteriser, that renderer would spend most of a processor uploading and
 // filtering the picture with its threads; there the picture is scaled once, on the main
-// thread (by pixman, the display server's own pixel library), straight into the window's
-// own framebuffer, and only the letterbox is sent.
+// thread (libyuv's bilinear scaling, which writes about as fast as a plain copy), straight
+// into the window's own framebuffer, and only the letterbox is sent.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 #include <fcntl.h>
-#include <pixman.h>
+#include <libyuv/scale_argb.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -151,35 +151,18 @@ int framebuffer_w = 0, framebuffer_h = 0;
 // The picture scaled, for a framebuffer of a format that the scaling does not write.
 std::vector<uint32_t> converted;
 
-// The framebuffer's pixel format as the scaling names it; 0 when it has no name for it.
-pixman_format_code_t scaling_format(Uint32 sdl_format) {
-  switch (sdl_format) {
-    case SDL_PIXELFORMAT_RGB888: return PIXMAN_x8r8g8b8;
-    case SDL_PIXELFORMAT_ARGB8888: return PIXMAN_a8r8g8b8;
-    case SDL_PIXELFORMAT_BGR888: return PIXMAN_x8b8g8r8;
-    case SDL_PIXELFORMAT_ABGR8888: return PIXMAN_a8b8g8r8;
-    case SDL_PIXELFORMAT_RGB565: return PIXMAN_r5g6b5;
-    default: return pixman_format_code_t{};
-  }
+// Whether the framebuffer's pixels have the back buffer's layout (blue, green, red and
+// an unused or alpha byte, in that order in memory).
+bool back_buffer_layout(Uint32 sdl_format) {
+  return sdl_format == SDL_PIXELFORMAT_RGB888 || sdl_format == SDL_PIXELFORMAT_ARGB8888;
 }
 
-// Scales the 800 x 600 picture to w x h pixels at dst, filtered as the renderer filters it
-// (bilinear, between pixel centres, the edge pixels repeated outwards).
-void scale_picture(const uint32_t* pixels, pixman_format_code_t format, void* dst, int pitch, int w, int h) {
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenW, kScreenH,
-                                                 const_cast<uint32_t*>(pixels), kScreenW * 4);
-  pixman_image_t* out = pixman_image_create_bits(format, w, h, static_cast<uint32_t*>(dst), pitch);
-  if (src && out) {
-    pixman_transform_t scale;
-    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double{kScreenW} / w),
-                                pixman_double_to_fixed(double{kScreenH} / h));
-    pixman_image_set_transform(src, &scale);
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
-  }
-  if (out) pixman_image_unref(out);
-  if (src) pixman_image_unref(src);
+// Scales the 800 x 600 picture to w x h pixels of the back buffer's layout at dst, filtered
+// as the renderer filters it: bilinear, between pixel centres. (Its filter weighs each
+// pair of columns by 127/128 in all: a colour level comes out up to 2 of 255 darker.)
+void scale_picture(const uint32_t* pixels, void* dst, int pitch, int w, int h) {
+  libyuv::ARGBScale(reinterpret_cast<const uint8_t*>(pixels), kScreenW * 4, kScreenW, kScreenH,
+                    static_cast<uint8_t*>(dst), pitch, w, h, libyuv::kFilterBilinear);
 }
 
 void paint_black(SDL_Surface* s) { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0)); }
@@ -213,11 +196,11 @@ void window_surface_present(SDL_Window* window, const uint32_t* pixels) {
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
   if (whole_window_stale) paint_black(s);
   auto* dst = static_cast<uint8_t*>(s->pixels) + box.y * s->pitch + box.x * s->format->BytesPerPixel;
-  if (const pixman_format_code_t format = scaling_format(s->format->format)) {
-    scale_picture(pixels, format, dst, s->pitch, box.w, box.h);
+  if (back_buffer_layout(s->format->format)) {
+    scale_picture(pixels, dst, s->pitch, box.w, box.h);
   } else {
     converted.resize(static_cast<size_t>(box.w) * box.h);
-    scale_picture(pixels, PIXMAN_x8r8g8b8, converted.data(), box.w * 4, box.w, box.h);
+    scale_picture(pixels, converted.data(), box.w * 4, box.w, box.h);
     SDL_ConvertPixels(box.w, box.h, SDL_PIXELFORMAT_RGB888, converted.data(), box.w * 4,
                       s->format->format, dst, s->pitch);
   }

@@ -89,14 +89,14 @@ void framebuffer_entry() {
   present_frame();
   SDL_Surface* s = SDL_GetWindowSurface(window);
   if (!s || s->w != 1024 || s->h != 768) std::_Exit(5);
-  auto pixel = [&](int x, int y) {
+  // Red or blue within the scaling's 2 levels.
+  auto is = [&](int x, int y, int red, int blue) {
     Uint8 r = 0, g = 0, b = 0;
     SDL_GetRGB(static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b);
-    return pack_rgb(r, g, b);
+    return std::abs(r - red) <= 2 && g <= 2 && std::abs(b - blue) <= 2;
   };
   // Red to the left of the middle, blue to the right, out to the window's edges.
-  const bool right = pixel(0, 0) == pack_rgb(255, 0, 0) && pixel(500, 384) == pack_rgb(255, 0, 0) &&
-                     pixel(524, 384) == pack_rgb(0, 0, 255) && pixel(1023, 767) == pack_rgb(0, 0, 255);
+  const bool right = is(0, 0, 255, 0) && is(500, 384, 255, 0) && is(524, 384, 0, 255) && is(1023, 767, 0, 255);
   std::_Exit(right ? 0 : 6);
 }
 
