@@ -157,9 +157,10 @@ bool back_buffer_layout(Uint32 sdl_format) {
   return sdl_format == SDL_PIXELFORMAT_RGB888 || sdl_format == SDL_PIXELFORMAT_ARGB8888;
 }
 
-// Scales the 800 x 600 picture to w x h pixels of the back buffer's layout at dst, filtered
-// as the renderer filters it: bilinear, between pixel centres. (Its filter weighs each
-// pair of columns by 127/128 in all: a colour level comes out up to 2 of 255 darker.)
+// Scales the 800 x 600 picture to w x h pixels of the back buffer's layout at dst,
+// bilinear like the renderer's stretch and the same to the eye. (Its weights of two
+// neighbouring columns add up to 127/128, so a colour level comes out up to 2 of 255
+// darker, and its rows lie a fraction of a pixel from the renderer's.)
 void scale_picture(const uint32_t* pixels, void* dst, int pitch, int w, int h) {
   libyuv::ARGBScale(reinterpret_cast<const uint8_t*>(pixels), kScreenW * 4, kScreenW, kScreenH,
                     static_cast<uint8_t*>(dst), pitch, w, h, libyuv::kFilterBilinear);
