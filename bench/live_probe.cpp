@@ -5,7 +5,10 @@
 // script in morvask-replay's format at those frames, and writes what it saw to the file
 // in LIVE_PROBE_OUT:
 //   renderer <name>                  the SDL renderer the game got
-//   first_frame <seconds>            clock time (CLOCK_REALTIME) of the first present
+//   shown <seconds>                  clock time (CLOCK_REALTIME) of the first present (the
+//                                    window shown black, before the start-up's loads)
+//   first_frame <seconds>            the same of the first picture a frame drew (the first
+//                                    present of present_frame call 2)
 //   cpu <from> <to> <percent> <s>    processor time of the whole process over those frames,
 //                                    in percent of one core, and the seconds they took
 //   thread <name> <percent>          the same for each of its threads
@@ -52,7 +55,7 @@ struct Probe {
   long cpu_from = -1, cpu_to = -1, minimise_at = -1, end_at = -1;
   double cpu_start = 0, wall_start = 0;
   std::map<long, std::pair<std::string, double>> threads_start;
-  bool first_seen = false;
+  bool shown = false, first_seen = false;
   Uint8 keys[SDL_NUM_SCANCODES] = {};
   bool button = false;
   int mouse_x = 0, mouse_y = 0;
@@ -112,6 +115,12 @@ Probe& probe() {
   static Probe p;
   return p;
 }
+
+// The process the probe was loaded into. The game asks a child process of its own which
+// renderer the display would give; the child measures nothing (and must not start the
+// output file anew).
+const pid_t game_pid = getpid();
+bool in_child() { return getpid() != game_pid; }
 
 double now(clockid_t clock) {
   timespec t{};
@@ -185,6 +194,23 @@ double process_cpu() {
   return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
 }
 
+// A picture sent to the window: the time of the first one and of the first one a frame
+// drew, and the way the first one went when it is not a renderer's.
+void presented(const char* way = nullptr) {
+  Probe& p = probe();
+  if (!p.shown) {
+    p.shown = true;
+    if (way) std::fprintf(p.out, "renderer %s\n", way);
+    std::fprintf(p.out, "shown %.6f\n", now(CLOCK_REALTIME));
+    std::fflush(p.out);
+  }
+  if (!p.first_seen && p.frame >= 1) {
+    p.first_seen = true;
+    std::fprintf(p.out, "first_frame %.6f\n", now(CLOCK_REALTIME));
+    std::fflush(p.out);
+  }
+}
+
 template <class F>
 F real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -242,6 +268,7 @@ Uint32 SDL_GetWindowFlags(SDL_Window* window) {
 SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
   static auto next = real<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer");
   SDL_Renderer* renderer = next(window, index, flags);
+  if (in_child()) return renderer;
   SDL_RendererInfo info{};
   if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
     std::fprintf(probe().out, "renderer %s\n", info.name);
@@ -252,13 +279,21 @@ SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
 
 void SDL_RenderPresent(SDL_Renderer* renderer) {
   static auto next = real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
-  Probe& p = probe();
-  if (!p.first_seen) {
-    p.first_seen = true;
-    std::fprintf(p.out, "first_frame %.6f\n", now(CLOCK_REALTIME));
-    std::fflush(p.out);
-  }
+  presented();
   next(renderer);
+}
+
+// The window's framebuffer, where the game draws without a renderer.
+int SDL_UpdateWindowSurface(SDL_Window* window) {
+  static auto next = real<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
+  presented("window-surface");
+  return next(window);
+}
+
+int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  static auto next = real<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+  presented("window-surface");
+  return next(window, rects, count);
 }
 
 void SDL_Quit(void) {

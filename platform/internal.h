@@ -6,15 +6,20 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/display_connection.h"
 #include "platform/driver.h"
 #include "platform/platform.h"
 
 struct Mix_Chunk;
+struct SDL_Window;
+struct SDL_Renderer;
 
 namespace plat {
 
@@ -271,6 +276,45 @@ Mix_Chunk* live_make_chunk(uint8_t* samples, uint32_t bytes);
 void live_free_chunk(Mix_Chunk* chunk);
 bool live_audio_open();
 void live_audio_spec(int& rate, int& channels, uint16_t& format);
+
+// How the live window shows the picture (present.cpp).
+enum class PresentPath {
+  Renderer,        // SDL's renderer stretches it (a graphics card's, or any other)
+  WindowSurface,   // scaled on the main thread into the window's framebuffer
+};
+// What SDL says of the renderer it made: its name and software flag, and for OpenGL the
+// driver's GL_RENDERER text ("" when it could not be read).
+struct RendererDescription {
+  std::string name;
+  bool software_flag = false;
+  std::string gl_renderer;
+};
+// True when a GL_RENDERER text names a rasteriser that runs on the processor.
+bool names_software_rasteriser(std::string_view gl_renderer);
+// A renderer that draws with the processor anyway is replaced by the window's framebuffer;
+// every other stays.
+PresentPath choose_present_path(const RendererDescription& renderer);
+// Where the 800 x 600 picture stands in a window of w x h pixels: as large as it fits with
+// its 4:3 shape, centred, black bars on the rest.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+Box letterbox(int w, int h);
+// The renderer the live window gets first (a graphics card's, with vsync, else SDL's own).
+SDL_Renderer* create_renderer(SDL_Window* window);
+RendererDescription describe_renderer(SDL_Renderer* renderer);
+// Asks, in a child process started before the display is first used, which way a window
+// of this display would show its picture; the answer is awaited when the display opens
+// (none when the child could not tell).
+void start_present_probe();
+std::optional<PresentPath> present_probe_answer();
+// The window-framebuffer path: opening it (false when the window has no framebuffer),
+// painting the window black, telling it that the window's pixels were lost, and showing
+// a picture.
+bool window_surface_open(SDL_Window* window);
+void window_surface_clear(SDL_Window* window);
+void window_surface_stale();
+void window_surface_present(SDL_Window* window, const uint32_t* pixels);
 
 // ---- Scripted driver --------------------------------------------------------------------
 void scripted_present();

@@ -2,13 +2,15 @@
 // letterboxed, the real keyboard and mouse, and SDL_mixer with one channel per sound.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <sys/prctl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 #include "platform/internal.h"
 
@@ -65,6 +67,22 @@ bool create_texture() {
   return texture != nullptr;
 }
 
+// The window's framebuffer holds the only copy of its pixels: whatever uncovers, shows or
+// resizes the window has them painted whole at the next frame.
+void note_window_event(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      window_surface_stale();
+      break;
+    default:
+      break;
+  }
+}
+
 void handle_event(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
@@ -76,6 +94,9 @@ void handle_event(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) clicked_since_poll = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (!renderer) note_window_event(e.window.event);
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -91,21 +112,41 @@ void handle_event(const SDL_Event& e) {
   }
 }
 
+// The window was destroyed from outside (see display_connection.cpp): the one end path,
+// as for a close request.
+void end_if_window_lost() {
+  if (display_window_lost()) end_process();
+}
+
 void pump_events() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle_event(e);
+  end_if_window_lost();
 }
 
-// How long before its deadline a waiting frame wakes to watch the clock itself: a sleep
-// may end late (by a few tenths of a millisecond on a busy machine), a frame must not.
-constexpr auto kWakeEarly = std::chrono::microseconds(300);
+// The main thread's timer slack: how late the system may end its sleeps on purpose to
+// wake it together with other work (50 us unless set). The frames' waits end on the
+// clock instead.
+constexpr unsigned long kTimerSlackNs = 1000;
+
+// Sleeps until the clock has passed `deadline`, woken by the clock at that time.
+void sleep_past(Clock::time_point deadline) {
+  for (auto left = deadline - Clock::now(); left >= Clock::duration::zero();
+       left = deadline - Clock::now()) {
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() + 1 + at.tv_nsec;
+    at.tv_sec += static_cast<time_t>(ns / 1000000000);
+    at.tv_nsec = static_cast<long>(ns % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+  }
+}
 
 // Waits, without keeping a processor busy, until the clock has passed `deadline`:
 // waiting for events (handled as they come) while more than a couple of milliseconds
-// are left, then sleeping. A visible window wakes kWakeEarly before the deadline and
-// watches the clock the rest of the way; a minimised one, which nobody watches, does
-// not, and simply sleeps on.
-void wait_until_after(Clock::time_point deadline, bool visible) {
+// are left, then sleeping.
+void wait_until_after(Clock::time_point deadline) {
   using std::chrono::milliseconds;
   for (;;) {
     const auto left = deadline - Clock::now();
@@ -113,12 +154,12 @@ void wait_until_after(Clock::time_point deadline, bool visible) {
     SDL_Event e;
     const auto wait = std::chrono::duration_cast<milliseconds>(left) - milliseconds(1);
     if (SDL_WaitEventTimeout(&e, static_cast<int>(wait.count()))) handle_event(e);
+    end_if_window_lost();
   }
-  std::this_thread::sleep_until(visible ? deadline - kWakeEarly : deadline);
-  while (Clock::now() <= deadline) std::this_thread::yield();
+  sleep_past(deadline);
 }
 
-void wait_for_pacing(bool visible) {
+void wait_for_pacing() {
   // At most frame_cap frames per second: frames keep to a beat of 1/cap s, and more
   // than 1/(cap + 1) s lies between any two (1/61 s for the cap of 60), so a frame that
   // came late is followed by a shorter gap, not by a slower game. A frame more than a
@@ -131,16 +172,56 @@ void wait_for_pacing(bool visible) {
   if (have_last_frame) {
     next_beat += beat;
     if (next_beat < Clock::now() - beat) next_beat = Clock::now();
-    wait_until_after(std::max(next_beat, last_frame + min_gap), visible);
+    wait_until_after(std::max(next_beat, last_frame + min_gap));
   }
   last_frame = Clock::now();
   if (!have_last_frame) next_beat = last_frame;
   have_last_frame = true;
 }
+
+// A graphics card's renderer, as it always was; the window's framebuffer instead of a
+// renderer that would draw with the processor (and a renderer again if the window has
+// no framebuffer). Without the probe's answer, the renderer is made and asked here.
+bool open_presenting() {
+  std::optional<PresentPath> path = present_probe_answer();
+  if (!path) {
+    renderer = create_renderer(window);
+    if (renderer) path = choose_present_path(describe_renderer(renderer));
+  }
+  if (path == PresentPath::WindowSurface) {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    if (window_surface_open(window)) return true;
+  }
+  if (!renderer) renderer = create_renderer(window);
+  if (!renderer) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_RenderSetLogicalSize(renderer, kScreenW, kScreenH);
+  if (!create_texture()) return false;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  return true;
+}
+
+// The back buffer to the window, the one way or the other.
+void show_picture() {
+  if (!renderer) {
+    window_surface_present(window, back_buffer());
+    return;
+  }
+  if (!texture) return;
+  SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);   // in step with the vertical blank (vsync)
+}
 }  // namespace
 
 int live_init_graphics() {
   if (!video_up) {
+    start_present_probe();
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     video_up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   }
@@ -201,21 +282,17 @@ int live_open_display(const std::string& title) {
   window = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w,
                             desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!window) return 0;
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
+  if (!open_presenting()) {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
     SDL_DestroyWindow(window);
     window = nullptr;
     return 0;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  SDL_RenderSetLogicalSize(renderer, kScreenW, kScreenH);
-  if (!create_texture()) return 0;
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
+  watch_display_connection(window);
   SDL_ShowWindow(window);
   SDL_PumpEvents();
+  if (!renderer) window_surface_clear(window);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_SetRelativeMouseMode(SDL_TRUE);
   return 1;
@@ -233,14 +310,8 @@ void live_present() {
       window && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
   const bool drawn = !frames_unseen;
   frames_unseen = !visible;
-  if (renderer && texture && visible && drawn) {
-    SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);   // in step with the vertical blank (vsync)
-  }
-  wait_for_pacing(visible);
+  if (visible && drawn) show_picture();
+  wait_for_pacing();
   if (end_requested) end_process();
 }
 
@@ -384,6 +455,22 @@ void live_free_chunk(Mix_Chunk* chunk) {
   if (mixer_open && chunk) Mix_FreeChunk(chunk);
 }
 
+namespace {
+// The window and SDL itself. A window destroyed from outside is gone already, and SDL's
+// teardown would wait for ever for the display to answer about it: the process ends
+// without.
+void release_display() {
+  if (display_window_lost()) return;
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+}
+}  // namespace
+
 void live_release_all() {
   {
     // A loader thread may still be loading sounds: once this block ends, its calls find
@@ -399,13 +486,7 @@ void live_release_all() {
   }
   clear_pictures();
   reset_text();
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
-  window = nullptr;
-  SDL_Quit();
+  release_display();
   video_up = audio_up = false;
 }
 
@@ -421,6 +502,7 @@ void run_live(void (*entry)()) {
   seed_random(std::random_device{}() ^
               static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   SDL_SetMainReady();
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
   entry();
   end_process();
 }

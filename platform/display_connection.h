@@ -1,0 +1,15 @@
+// The live window's connection to its X display (display_connection.cpp). Apart from the
+// rest of the platform's declarations, because Xlib's headers clash with the game's names.
+#pragma once
+
+struct SDL_Window;
+
+namespace plat {
+
+// Notes that the window was destroyed from outside, or its connection to the X display
+// broke, instead of letting Xlib end the process; the live driver then ends through the
+// end path.
+void watch_display_connection(SDL_Window* window);
+bool display_window_lost();
+
+}  // namespace plat
