@@ -13,6 +13,7 @@
 //   memory <name> <kb> <peak_kb>     at the end of each stretch of LIVE_PROBE_MEMORY: the
 //                                    most memory held at a frame of that stretch, and the
 //                                    most the process held so far
+//   end <frame>                      the frame in which the game ended
 // Settings (environment):
 //   LIVE_PROBE_SCRIPT  input script      LIVE_PROBE_CPU   from:to (frames)
 //   LIVE_PROBE_MINIMISE  frame from which the window reports itself minimised
@@ -21,12 +22,22 @@
 //                      time since the frame before, in microseconds (a frame that waited
 //                      for something shows as a long one); then a line "save <frame>" for
 //                      each frame in which a new save file (under $APPDATA) was first seen
+//   LIVE_PROBE_LOADING  frames f1,f2,... of the script at which a level's loading screen
+//                      begins: the script waits there while the level loads, until the
+//                      game starts a sound (the level's music, its play's first act). The
+//                      scripted runner's loader is done before that frame is shown, the
+//                      live one takes frames; so a whole game's script plays as recorded
+//   LIVE_PROBE_MEMORY  stretches name:last_frame,... (script frames, in order)
+//   LIVE_PROBE_MAPS    folder: at the end of each stretch, the process's memory maps
+//                      (<name>.smaps) and the C library's heap (<name>.malloc), to see
+//                      what holds the memory
 // bench/measure-live runs it under Xvfb.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -78,6 +89,7 @@ struct Probe {
   size_t stretch = 0;                    // the stretch the frames are in
   long stretch_peak_kb = 0;
   int statm = -1;
+  std::string maps_folder;
 
   Probe() {
     const char* path = std::getenv("LIVE_PROBE_OUT");
@@ -103,6 +115,7 @@ struct Probe {
           stretches.emplace_back(item.substr(0, colon), std::atol(item.c_str() + colon + 1));
       statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     }
+    if (const char* f = std::getenv("LIVE_PROBE_MAPS")) maps_folder = f;
   }
 
   // The memory the process holds now, sampled once a frame; at the last frame of a
@@ -118,6 +131,15 @@ struct Probe {
     getrusage(RUSAGE_SELF, &u);
     std::fprintf(out, "memory %s %ld %ld\n", stretches[stretch].first.c_str(), stretch_peak_kb, u.ru_maxrss);
     std::fflush(out);
+    if (!maps_folder.empty()) {
+      const std::string base = maps_folder + "/" + stretches[stretch].first;
+      std::ifstream maps("/proc/self/smaps");
+      std::ofstream(base + ".smaps") << maps.rdbuf();
+      if (FILE* heap = std::fopen((base + ".malloc").c_str(), "w")) {
+        malloc_info(0, heap);
+        std::fclose(heap);
+      }
+    }
     stretch_peak_kb = 0;
     ++stretch;
   }
