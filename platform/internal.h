@@ -188,6 +188,9 @@ void reset_text();
 std::string latin1_to_utf8(const std::string& s);
 // Glyph renders made so far (each cache miss counts once).
 extern std::atomic<int64_t> glyph_renders;
+// The rendered texts kept take at most twice this (see text.cpp); the bytes they take now.
+constexpr size_t kTextCacheBytes = size_t{512} << 10;
+size_t text_cache_bytes();
 
 // ---- Input ----------------------------------------------------------------------------
 struct InputState {
