@@ -13,6 +13,10 @@
 //                                    in percent of one core, and the seconds they took
 //   thread <name> <percent>          the same for each of its threads
 //   peak_rss_kb <n>                  the most memory the process held, at its end
+//   memory <name> <kb> <peak_kb>     at the end of each stretch of LIVE_PROBE_MEMORY: the
+//                                    most memory held at a frame of that stretch, and the
+//                                    most the process held so far
+//   end <frame>                      the frame in which the game ended
 // Settings (environment):
 //   LIVE_PROBE_SCRIPT  input script      LIVE_PROBE_CPU   from:to (frames)
 //   LIVE_PROBE_MINIMISE  frame from which the window reports itself minimised
@@ -21,15 +25,29 @@
 //                      time since the frame before, in microseconds (a frame that waited
 //                      for something shows as a long one); then a line "save <frame>" for
 //                      each frame in which a new save file (under $APPDATA) was first seen
+//   LIVE_PROBE_LOADING  frames f1,f2,... of the script at which a level's loading screen
+//                      begins: the script waits there while the level loads, until the
+//                      game starts a sound (the level's music, its play's first act). The
+//                      scripted runner's loader is done before that frame is shown, the
+//                      live one takes frames; so a whole game's script plays as recorded
+//   LIVE_PROBE_MEMORY  stretches name:last_frame,... (script frames, in order)
+//   LIVE_PROBE_MAPS    folder: at the end of each stretch, the process's memory maps
+//                      (<name>.smaps) and the C library's heap (<name>.malloc), to see
+//                      what holds the memory
 // bench/measure-live runs it under Xvfb.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +84,15 @@ struct Probe {
   std::string save_path;
   timespec save_time{};
   double last_frame_at = 0;
+  // The whole game played live (see LIVE_PROBE_LOADING and LIVE_PROBE_MEMORY).
+  std::vector<long> loading_frames;
+  bool loading = false;                  // the script waits for the level's first sound
+  std::atomic<bool> sound_started{false};
+  std::vector<std::pair<std::string, long>> stretches;
+  size_t stretch = 0;                    // the stretch the frames are in
+  long stretch_peak_kb = 0;
+  int statm = -1;
+  std::string maps_folder;
 
   Probe() {
     const char* path = std::getenv("LIVE_PROBE_OUT");
@@ -80,12 +107,51 @@ struct Probe {
       intervals.reserve(1 << 20);
       if (const char* a = std::getenv("APPDATA")) save_path = std::string(a) + "/Quenlit/Morvask/Spielstand.mvk";
     }
+    if (const char* l = std::getenv("LIVE_PROBE_LOADING")) {
+      std::istringstream frames(l);
+      for (std::string f; std::getline(frames, f, ',');) loading_frames.push_back(std::atol(f.c_str()));
+    }
+    if (const char* m = std::getenv("LIVE_PROBE_MEMORY")) {
+      std::istringstream list(m);
+      for (std::string item; std::getline(list, item, ',');)
+        if (const size_t colon = item.find(':'); colon != std::string::npos)
+          stretches.emplace_back(item.substr(0, colon), std::atol(item.c_str() + colon + 1));
+      statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    }
+    if (const char* f = std::getenv("LIVE_PROBE_MAPS")) maps_folder = f;
+  }
+
+  // The memory the process holds now, sampled once a frame; at the last frame of a
+  // stretch, the stretch's most.
+  void sample_memory() {
+    if (statm < 0 || stretch >= stretches.size()) return;
+    char text[128] = {};
+    long pages = 0, resident = 0;
+    if (pread(statm, text, sizeof text - 1, 0) > 0 && std::sscanf(text, "%ld %ld", &pages, &resident) == 2)
+      stretch_peak_kb = std::max(stretch_peak_kb, resident * (sysconf(_SC_PAGESIZE) / 1024));
+    if (frame != stretches[stretch].second || loading) return;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::fprintf(out, "memory %s %ld %ld\n", stretches[stretch].first.c_str(), stretch_peak_kb, u.ru_maxrss);
+    std::fflush(out);
+    if (!maps_folder.empty()) {
+      const std::string base = maps_folder + "/" + stretches[stretch].first;
+      std::ifstream maps("/proc/self/smaps");
+      std::ofstream(base + ".smaps") << maps.rdbuf();
+      if (FILE* heap = std::fopen((base + ".malloc").c_str(), "w")) {
+        malloc_info(0, heap);
+        std::fclose(heap);
+      }
+    }
+    stretch_peak_kb = 0;
+    ++stretch;
   }
   // At the game's end (its end path leaves without running destructors).
   void report_end() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::fprintf(out, "peak_rss_kb %ld\n", u.ru_maxrss);
+    std::fprintf(out, "end %ld\n", frame);
     std::fflush(out);
     if (intervals_path.empty()) return;
     if (FILE* f = std::fopen(intervals_path.c_str(), "w")) {
@@ -224,7 +290,9 @@ extern "C" {
 Uint32 SDL_GetWindowFlags(SDL_Window* window) {
   static auto next = real<Uint32 (*)(SDL_Window*)>("SDL_GetWindowFlags");
   Probe& p = probe();
-  ++p.frame;
+  // While a level loads the script's frame stands; the level's first sound ends the wait.
+  if (p.loading && p.sound_started.exchange(false)) p.loading = false;
+  if (!p.loading) ++p.frame;
   if (!p.intervals_path.empty()) {
     const double t = now(CLOCK_MONOTONIC);
     if (p.frame > 0) p.intervals.emplace_back(p.frame, std::lround((t - p.last_frame_at) * 1e6));
@@ -236,6 +304,13 @@ Uint32 SDL_GetWindowFlags(SDL_Window* window) {
       p.save_time = st.st_ctim;
       p.saves_seen.push_back(p.frame);
     }
+  }
+  p.sample_memory();
+  const Uint32 flags = next(window) | (p.minimise_at >= 0 && p.frame >= p.minimise_at ? SDL_WINDOW_MINIMIZED : 0);
+  if (p.loading) return flags;
+  if (std::find(p.loading_frames.begin(), p.loading_frames.end(), p.frame) != p.loading_frames.end()) {
+    p.loading = true;
+    p.sound_started = false;
   }
   const auto [first, last] = p.script.equal_range(p.frame);
   for (auto it = first; it != last; ++it) push(it->second);
@@ -260,9 +335,20 @@ Uint32 SDL_GetWindowFlags(SDL_Window* window) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
   }
-  Uint32 flags = next(window);
-  if (p.minimise_at >= 0 && p.frame >= p.minimise_at) flags |= SDL_WINDOW_MINIMIZED;
   return flags;
+}
+
+// The game's sounds start here: the first one after a level's loading screen is its music.
+int Mix_PlayChannel(int channel, Mix_Chunk* chunk, int loops) {
+  static auto next = real<int (*)(int, Mix_Chunk*, int)>("Mix_PlayChannel");
+  probe().sound_started = true;
+  return next(channel, chunk, loops);
+}
+
+int Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ticks) {
+  static auto next = real<int (*)(int, Mix_Chunk*, int, int)>("Mix_PlayChannelTimed");
+  probe().sound_started = true;
+  return next(channel, chunk, loops, ticks);
 }
 
 SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {

@@ -525,24 +525,47 @@ void picture_presented() {
   screen_is_shown = true;
 }
 
-const uint32_t* Picture::pixels() {
-  if (!unpacked.load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> lock(unpack_mutex);
-    if (!unpacked.load(std::memory_order_relaxed)) {
-      if (packed) {
-        int pw = 0, ph = 0;
-        // The file was checked at load; should it fail now after all, the picture is black.
-        if (!decode_png(*packed, pw, ph, px) || pw != w || ph != h)
-          px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-        packed.reset();
-      }
-      const size_t n = std::min(px.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
-      colour = n > 0 ? px[0] : 0;
-      one_colour = n > 0 && std::all_of(px.begin(), px.begin() + n, [&](uint32_t v) { return v == colour; });
-      unpacked.store(true, std::memory_order_release);
-    }
+namespace {
+// Decodes p's pixels unless they are decoded or, with releases_seen, let go of since.
+void unpack(Picture& p, const uint32_t* releases_seen) {
+  if (p.unpacked.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(p.unpack_mutex);
+  if (p.unpacked.load(std::memory_order_relaxed)) return;
+  if (releases_seen && p.releases.load() != *releases_seen) return;
+  const int w = p.w, h = p.h;
+  Pixels& px = p.px;
+  if (p.packed) {
+    int pw = 0, ph = 0;
+    // The file was checked at load; should it fail now after all, the picture is black.
+    if (!decode_png(*p.packed, pw, ph, px) || pw != w || ph != h)
+      px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    if (px.get_allocator().pool != PixelPool::whole_run) p.packed.reset();
   }
+  const size_t n = std::min(px.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+  const uint32_t colour = n > 0 ? px[0] : 0;
+  p.colour = colour;
+  p.one_colour = n > 0 && std::all_of(px.begin(), px.begin() + n, [&](uint32_t v) { return v == colour; });
+  p.unpacked.store(true, std::memory_order_release);
+}
+}  // namespace
+
+void Picture::decode() { unpack(*this, nullptr); }
+
+void Picture::decode_unless_released_since(uint32_t releases_seen) { unpack(*this, &releases_seen); }
+
+const uint32_t* Picture::pixels() {
+  decode();
   return px.data();
+}
+
+void Picture::release_pixels() {
+  std::lock_guard<std::mutex> lock(unpack_mutex);
+  if (!packed) return;
+  releases.fetch_add(1);
+  if (!unpacked.load(std::memory_order_relaxed)) return;
+  unpacked.store(false, std::memory_order_relaxed);
+  Pixels(px.get_allocator()).swap(px);
+  under_overlay.reset();
 }
 
 PicturePtr find_picture(int n) {
@@ -641,7 +664,7 @@ class DecodeBatch {
       closed_ = true;
     }
     ready_.notify_all();
-    while (PicturePtr p = next(false)) p->pixels();
+    while (PicturePtr p = next(false)) p->decode();
     for (std::thread& t : helpers_) t.join();
     helpers_.clear();
     started_ = false;
@@ -656,7 +679,7 @@ class DecodeBatch {
     try {
       for (unsigned k = 0; k < std::min(cores - 1, kMaxHelpers); ++k)
         helpers_.emplace_back([this] {
-          while (PicturePtr p = next(true)) p->pixels();
+          while (PicturePtr p = next(true)) p->decode();
         });
     } catch (const std::system_error&) {
       // fewer helpers, or none: finish decodes the rest
@@ -686,7 +709,7 @@ thread_local DecodeBatch loaded_undecoded;
 int load_sprite_file(int n, const Text& path, int as_texture) {
   if (n < 0 || n >= kMaxPictures) return 0;
   auto bytes = std::make_shared<std::vector<uint8_t>>();
-  auto pic = std::make_shared<Picture>();
+  auto pic = std::make_shared<Picture>(in_worker_procedure() ? PixelPool::level : PixelPool::whole_run);
   bool ok = read_whole_file(path, *bytes);
   // In a run a file is checked here and decoded later: a loader's pictures together, on
   // several threads, when it calls finish_loading_sprites; the start-up's when each is
@@ -724,16 +747,18 @@ void finish_loading_sprites() {
 }
 
 void decode_sprites_ahead(int first, int last) {
-  std::vector<PicturePtr> ahead;
+  std::vector<std::pair<PicturePtr, uint32_t>> ahead;
   for (int n = std::max(first, 0); n <= last && n < kMaxPictures; ++n)
-    if (PicturePtr p = find_picture(n); p && !p->unpacked.load(std::memory_order_acquire))
-      ahead.push_back(std::move(p));
+    if (PicturePtr p = find_picture(n); p && !p->unpacked.load(std::memory_order_acquire)) {
+      const uint32_t releases = p->releases.load();
+      ahead.emplace_back(std::move(p), releases);
+    }
   if (ahead.empty()) return;
   try {
     // The helper holds the pictures it decodes: one replaced or released meanwhile stays
     // whole until it is done with it.
     std::thread([ahead = std::move(ahead)] {
-      for (const PicturePtr& p : ahead) p->pixels();
+      for (const auto& [p, releases] : ahead) p->decode_unless_released_since(releases);
     }).detach();
   } catch (const std::system_error&) {
     // no thread: each picture decodes at its first draw
@@ -781,6 +806,14 @@ int sprite_pixel_height(int n) {
 }
 
 void release_sprite(int n) { store_picture(n, nullptr); }
+
+void release_sprite_pixels(int n) {
+  if (!drawing_thread()) return;
+  PictureRef p = lookup(n);
+  if (!p) return;
+  draw_deferred();   // the list may point at its pixels
+  p->release_pixels();
+}
 
 int sprite_loaded(int n) { return lookup(n) ? 1 : 0; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -69,8 +70,11 @@ extern bool wide_rows;
 extern bool frames_unseen;
 
 // ---- Pictures ------------------------------------------------------------------------
+// Which pictures share memory: those loaded outside a level's loader stay for the whole
+// run; a loader's pictures go at the level's end, or when the next load replaces them.
+enum class PixelPool : uint8_t { whole_run, level };
 // Memory for picture pixels (see pixel_memory.cpp); any thread.
-void* allocate_pixel_memory(size_t bytes);
+void* allocate_pixel_memory(size_t bytes, PixelPool pool);
 void free_pixel_memory(void* p, size_t bytes);
 
 // The allocators of pixel memory: a resize leaves new elements uninitialised (pixels are
@@ -80,15 +84,22 @@ void free_pixel_memory(void* p, size_t bytes);
 template <class T, bool kPictureMemory>
 struct UninitialisedAllocator {
   using value_type = T;
+  // The pool goes with the pixels wherever the vector goes.
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
   template <class U>
   struct rebind {
     using other = UninitialisedAllocator<U, kPictureMemory>;
   };
+  PixelPool pool = PixelPool::whole_run;   // picture memory only
   UninitialisedAllocator() = default;
+  explicit UninitialisedAllocator(PixelPool of) noexcept : pool(of) {}
   template <class U>
-  UninitialisedAllocator(const UninitialisedAllocator<U, kPictureMemory>&) noexcept {}
+  UninitialisedAllocator(const UninitialisedAllocator<U, kPictureMemory>& other) noexcept
+      : pool(other.pool) {}
   T* allocate(size_t n) {
-    return static_cast<T*>(kPictureMemory ? allocate_pixel_memory(n * sizeof(T))
+    return static_cast<T*>(kPictureMemory ? allocate_pixel_memory(n * sizeof(T), pool)
                                           : ::operator new(n * sizeof(T)));
   }
   void deallocate(T* p, size_t n) noexcept {
@@ -104,8 +115,8 @@ struct UninitialisedAllocator {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   template <class U>
-  bool operator==(const UninitialisedAllocator<U, kPictureMemory>&) const noexcept {
-    return true;
+  bool operator==(const UninitialisedAllocator<U, kPictureMemory>& other) const noexcept {
+    return pool == other.pool;
   }
 };
 using Pixels = std::vector<uint32_t, UninitialisedAllocator<uint32_t, true>>;
@@ -125,16 +136,32 @@ struct UnderOverlay {
   std::vector<uint8_t> ready;
 };
 struct Picture {
+  Picture() = default;
+  explicit Picture(PixelPool pool) : px(Pixels::allocator_type(pool)) {}
   int w = 0, h = 0;
-  Pixels px;   // w*h, 0x00RRGGBB, row by row; read through pixels()
-  // A picture loaded on the main thread keeps its checked PNG file here and decodes it
-  // into px on first use: start-up loads many more pictures than its first screens draw.
-  // Only pixels() touches these (under unpack_mutex), so any thread may draw.
+  Pixels px;   // w*h, 0x00RRGGBB, row by row, once decoded; read through pixels()
+  // In a run a picture keeps its checked PNG file here and decodes it into px when it is
+  // first needed: a loader's pictures together before its level begins, the start-up's
+  // when first drawn (start-up loads many more than its first screens draw). A loader's
+  // picture lets go of its file once decoded; one that stays for the whole run keeps it,
+  // so that its pixels may be let go of and decoded again (release_pixels).
+  // Only decode(), pixels() and release_pixels() touch these, under unpack_mutex.
   std::shared_ptr<const std::vector<uint8_t>> packed;
   std::mutex unpack_mutex;
   std::atomic<bool> unpacked{false};
-  // The w*h pixels, decoded first when still packed; they never change after that.
+  std::atomic<uint32_t> releases{0};   // release_pixels calls so far; changed under the lock
+  // Decodes the pixels unless they are decoded; any thread.
+  void decode();
+  // The same for a decode asked for ahead, given the count of releases seen then: left
+  // out when the pixels were let go of since (a picture let go of is wanted no more).
+  void decode_unless_released_since(uint32_t releases_seen);
+  // The w*h pixels, decoded first when they are not. They stay as they are until the
+  // drawing thread lets them go, so of a picture that keeps its file only the drawing
+  // thread reads them; other threads only decode() it.
   const uint32_t* pixels();
+  // Frees the decoded pixels of a picture that keeps its file; the next decode gives the
+  // same pixels again. The drawing thread's, with no draw of the picture waiting.
+  void release_pixels();
   bool texture = false;
   std::atomic<uint32_t> key{0};
   std::atomic<bool> alpha_sprite{false};
@@ -172,6 +199,9 @@ void reset_text();
 std::string latin1_to_utf8(const std::string& s);
 // Glyph renders made so far (each cache miss counts once).
 extern std::atomic<int64_t> glyph_renders;
+// The rendered texts kept take at most twice this (see text.cpp); the bytes they take now.
+constexpr size_t kTextCacheBytes = size_t{512} << 10;
+size_t text_cache_bytes();
 
 // ---- Input ----------------------------------------------------------------------------
 struct InputState {

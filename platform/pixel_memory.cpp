@@ -6,7 +6,10 @@
 // ones above all) costs tens of microseconds each; in huge pages it is one fault per
 // 2 MB. Pictures below half a block share blocks, bump-allocated; a block is given back
 // when the last picture in it is freed and no new one can go into it. Larger pictures
-// get blocks of their own.
+// get blocks of their own. The pictures that stay for the whole run and a level's
+// pictures fill blocks of their own kind: one picture that stays, decoded while a level
+// loads, would otherwise keep a block of the level's pictures in memory after they are
+// released, a little more at every level start.
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -19,7 +22,7 @@ namespace plat {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Under the sanitizers the allocator's own checks are worth more than the speed.
-void* allocate_pixel_memory(size_t bytes) { return ::operator new(bytes); }
+void* allocate_pixel_memory(size_t bytes, PixelPool) { return ::operator new(bytes); }
 void free_pixel_memory(void* p, size_t) { ::operator delete(p); }
 #else
 namespace {
@@ -48,18 +51,28 @@ void* map_blocks(size_t size) {
 // The first kAlign bytes of a shared block count the pictures in it.
 struct SharedBlock {
   size_t live = 0;
+  PixelPool pool;
 };
+static_assert(sizeof(SharedBlock) <= kAlign);
 
+// The shared block of each pool that new small pictures go into, and the bytes of it
+// handed out, header included.
+struct Filling {
+  char* current = nullptr;
+  size_t used = 0;
+};
 std::mutex memory_mutex;
-char* current = nullptr;   // the shared block new small pictures go into
-size_t used = 0;           // bytes of it handed out, header included
+Filling filling[2];   // by PixelPool; guarded by memory_mutex
+
+Filling& filling_of(PixelPool pool) { return filling[static_cast<size_t>(pool)]; }
+SharedBlock& header(char* block) { return *reinterpret_cast<SharedBlock*>(block); }
 
 void release_if_done(char* block) {
-  if (block != current && reinterpret_cast<SharedBlock*>(block)->live == 0) munmap(block, kBlock);
+  if (block != filling_of(header(block).pool).current && header(block).live == 0) munmap(block, kBlock);
 }
 }  // namespace
 
-void* allocate_pixel_memory(size_t bytes) {
+void* allocate_pixel_memory(size_t bytes, PixelPool pool) {
   if (bytes == 0) bytes = 1;
   if (bytes >= kBlock / 2) {
     void* p = map_blocks(round_up(bytes, kBlock));
@@ -68,18 +81,19 @@ void* allocate_pixel_memory(size_t bytes) {
   }
   const size_t size = round_up(bytes, kAlign);
   std::lock_guard<std::mutex> lock(memory_mutex);
-  if (!current || used + size > kBlock) {
+  Filling& f = filling_of(pool);
+  if (!f.current || f.used + size > kBlock) {
     char* block = static_cast<char*>(map_blocks(kBlock));
     if (!block) throw std::bad_alloc();
-    char* old = current;
-    current = block;
-    new (block) SharedBlock;
-    used = kAlign;
+    char* old = f.current;
+    f.current = block;
+    new (block) SharedBlock{0, pool};
+    f.used = kAlign;
     if (old) release_if_done(old);
   }
-  void* p = current + used;
-  used += size;
-  ++reinterpret_cast<SharedBlock*>(current)->live;
+  void* p = f.current + f.used;
+  f.used += size;
+  ++header(f.current).live;
   return p;
 }
 
@@ -92,7 +106,8 @@ void free_pixel_memory(void* p, size_t bytes) {
   }
   char* block = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~(kBlock - 1));
   std::lock_guard<std::mutex> lock(memory_mutex);
-  if (--reinterpret_cast<SharedBlock*>(block)->live == 0 && block == current) used = kAlign;
+  Filling& f = filling_of(header(block).pool);
+  if (--header(block).live == 0 && block == f.current) f.used = kAlign;
   release_if_done(block);
 }
 #endif

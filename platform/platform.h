@@ -71,6 +71,12 @@ void finish_loading_sprites();
 // after another (the credits) finds them ready. A picture drawn before the helper comes
 // to it decodes at the draw, as always; pixels are the same either way.
 void decode_sprites_ahead(int first, int last);
+// Lets go of the decoded pixels of picture n, which stays loaded: its next draw, or
+// decode_sprites_ahead, decodes it again to the same pixels. For large pictures shown
+// once in a long while (the credits' cards). Only the pictures loaded outside a level's
+// loader keep what they need for it; for the others, and outside a run, it does
+// nothing, as on any thread but the one that draws.
+void release_sprite_pixels(int n);
 // A number that changes whenever a picture is loaded, replaced or released, so that
 // what is known of the pictures (their sizes) can be kept from frame to frame.
 int64_t sprite_table_version();

@@ -38,8 +38,21 @@ bool fontconfig_used = false;
 std::shared_ptr<Font> current;
 bool transparent = false;
 
-constexpr size_t kCacheLimit = 2048;
-std::unordered_map<std::string, Mask> cache;
+// Rendered texts, in two generations of at most kTextCacheBytes each. A text is looked up in
+// the newer one, then in the older, which hands it on to the newer; when the newer is
+// full it becomes the older, and what the older held and nothing drew since is dropped.
+// So the texts on screen stay rendered, and the passing ones (a ticker's slices, a diary
+// line as it is typed) take no more memory than that, however long the game runs.
+using Masks = std::unordered_map<std::string, Mask>;
+struct Generation {
+  Masks masks;
+  size_t bytes = 0;
+};
+Generation newer, older;
+
+size_t cache_cost(const std::string& key, const Mask& m) {
+  return key.size() + m.a.size() + sizeof(Masks::value_type) + 2 * sizeof(void*);
+}
 
 bool ensure_ttf() {
   if (!ttf_ready) ttf_ready = TTF_Init() == 0;
@@ -109,13 +122,8 @@ std::shared_ptr<Font> active_font() {
   return default_font;
 }
 
-const Mask* rendered(const std::shared_ptr<Font>& font, const Text& text) {
-  std::string key = std::to_string(font->id);
-  key.push_back('\n');
-  key += text;
-  auto it = cache.find(key);
-  if (it != cache.end()) return &it->second;
-  if (cache.size() >= kCacheLimit) cache.clear();
+// The coverage mask of a text in a font.
+Mask render(const std::shared_ptr<Font>& font, const Text& text) {
   Mask m;
   std::string utf8 = latin1_to_utf8(text);
   SDL_Surface* s = TTF_RenderUTF8_Blended(font->ttf, utf8.c_str(), SDL_Color{255, 255, 255, 255});
@@ -137,7 +145,29 @@ const Mask* rendered(const std::shared_ptr<Font>& font, const Text& text) {
       SDL_FreeSurface(conv);
     }
   }
-  return &cache.emplace(std::move(key), std::move(m)).first->second;
+  return m;
+}
+
+const Mask* rendered(const std::shared_ptr<Font>& font, const Text& text) {
+  std::string key = std::to_string(font->id);
+  key.push_back('\n');
+  key += text;
+  if (auto it = newer.masks.find(key); it != newer.masks.end()) return &it->second;
+  Mask m;
+  if (auto it = older.masks.find(key); it != older.masks.end()) {
+    older.bytes -= cache_cost(it->first, it->second);
+    m = std::move(it->second);
+    older.masks.erase(it);
+  } else {
+    m = render(font, text);
+  }
+  const size_t cost = cache_cost(key, m);
+  if (newer.bytes + cost > kTextCacheBytes && !newer.masks.empty()) {
+    older = std::move(newer);
+    newer = Generation{};
+  }
+  newer.bytes += cost;
+  return &newer.masks.emplace(std::move(key), std::move(m)).first->second;
 }
 
 void fill_rect(int x, int y, int w, int h, uint32_t colour) {
@@ -196,8 +226,11 @@ std::string latin1_to_utf8(const std::string& s) {
   return out;
 }
 
+size_t text_cache_bytes() { return newer.bytes + older.bytes; }
+
 void reset_text() {
-  cache.clear();
+  newer = Generation{};
+  older = Generation{};
   fonts.clear();
   current.reset();
   default_font.reset();

@@ -1,5 +1,9 @@
 // The credits: twenty pictures, each fading in from black, then the closing text fading
 // in while the music fades out; back to the main menu.
+//
+// The cards are full-screen pictures: each is decoded while the one before it is shown
+// (the first while the closing diary page runs) and lets go of its pixels once it has
+// been shown, so the credits hold two of them at a time and none afterwards.
 #include "platform/platform.h"
 #include "platform/trace.h"
 #include "shell/asset_numbers.h"
@@ -22,7 +26,13 @@ void register_trace_fields() {
   trace_int("credits_music_volume", &c.credits_music_volume);
 }
 
+// Card `shown` is on screen from now on: the next one is decoded meanwhile.
+void decode_next_card(int32_t shown) {
+  if (shown < picture::credits_last) decode_sprites_ahead(shown + 1, shown + 1);
+}
+
 void leave_credits() {
+  for (int32_t n = picture::credits_first; n <= picture::credits_last; ++n) release_sprite_pixels(n);
   halt_sound(sound::credits_music);
   set_sound_volume_percent(sound::credits_music, 100);
   hand_over(run_main_menu);
@@ -40,6 +50,8 @@ void draw_closing_text() {
 
 }  // namespace
 
+void prepare_credits() { decode_sprites_ahead(picture::credits_first, picture::credits_first); }
+
 void run_credits() {
   trace_screen("credits", 0);
   register_trace_fields();
@@ -49,7 +61,9 @@ void run_credits() {
   c.credits_picture = picture::credits_first;
   c.credits_music_volume = 100;
   start_sound(sound::credits_music, 1);
-  decode_sprites_ahead(picture::credits_first, picture::credits_last);
+  // Decoded during the closing page already, unless that was left at once.
+  decode_sprites_ahead(picture::credits_first, picture::credits_first);
+  decode_next_card(picture::credits_first);
 
   for (;;) {
     present_frame();
@@ -61,10 +75,13 @@ void run_credits() {
       if (c.credits_fade_alpha != 0) {
         --c.credits_fade_alpha;
       } else {
-        if (c.credits_picture == picture::credits_last)
+        release_sprite_pixels(c.credits_picture);
+        if (c.credits_picture == picture::credits_last) {
           c.credits_phase = closing_text_phase;
-        else
+        } else {
           ++c.credits_picture;
+          decode_next_card(c.credits_picture);
+        }
         c.credits_fade_alpha = 255;
       }
     } else {

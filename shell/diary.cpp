@@ -173,5 +173,6 @@ void run_opening_diary() {
 }
 
 void run_closing_diary() {
+  prepare_credits();
   run_diary_page("closing_diary", closing_diary_text, std::size(closing_diary_text), Page::closing);
 }

@@ -93,6 +93,9 @@ void load_shell_pictures() {
   load_alpha(picture::maker_logo);
   load_plain(picture::diary_page);
   for (int n = picture::loading_first; n <= picture::loading_last; ++n) load_plain(n);
+  // Decoded now, in the background: the loading screens draw them while a level's
+  // pictures decode, and should not have to decode them too.
+  decode_sprites_ahead(picture::loading_first, picture::loading_last);
   load_sprite_file(picture::title_logo, picture_path(picture::title_logo), 1);
   set_sprite_key_color(picture::title_logo, pack_rgb(255, 100, 255));
   make_alpha_sprite(picture::title_logo);

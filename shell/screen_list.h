@@ -13,3 +13,6 @@ void run_opening_diary();
 void run_closing_diary();
 // The credit pictures and the closing text; lead back to the main menu.
 void run_credits();
+// Decodes the first credit picture while the closing page runs, so that the credits'
+// first frame finds it ready.
+void prepare_credits();

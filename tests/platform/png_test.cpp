@@ -11,6 +11,7 @@
 #include "helpers.h"
 #include "platform/driver.h"
 #include "platform/platform.h"
+#include "tests/common/sanitizers.h"
 
 namespace {
 
@@ -337,6 +338,78 @@ TEST(LoadSpriteFile, PicturesDecodedAheadNeedNoDraw) {
   load_dir = &dir;
   dir.write("good.png", make_png(PNG_COLOR_TYPE_RGB, 8, false));
   driver::run_scripted({}, decode_ahead_then_check);
+}
+
+// A start-up picture decoded after a loader's pictures (a loading frame drawn while a
+// level loads) goes into no block of theirs, where it would keep their memory after
+// they are released.
+void blocks_then_check() {
+  load_sprite_file(30, load_dir->file("good.png"), 0);
+  start_worker_thread([](int) {   // run inline, its pictures decoded as it ends
+    for (int k = 0; k < kWorkerPictures; ++k) load_sprite_file(200 + k, load_dir->file("good.png"), 0);
+  }, 0);
+  constexpr uintptr_t kBlock = uintptr_t{2} << 20;
+  const auto block = [](int n) {
+    return reinterpret_cast<uintptr_t>(plat::find_picture(n)->pixels()) & ~(kBlock - 1);
+  };
+  const uintptr_t stays = block(30);
+  for (int k = 0; k < kWorkerPictures; ++k) EXPECT_NE(block(200 + k), stays) << k;
+}
+
+TEST(PixelMemory, PicturesThatStayShareNoBlockWithALevelsPictures) {
+  if (test_build::under_sanitizers) GTEST_SKIP() << "the sanitizer build keeps pictures on the heap";
+  test::TempDir dir;
+  load_dir = &dir;
+  dir.write("good.png", make_png(PNG_COLOR_TYPE_RGB, 8, false));
+  driver::run_scripted({}, blocks_then_check);
+}
+
+// A start-up picture lets go of its pixels and decodes them again, the same, at its next
+// draw or decode ahead; a draw of it still waiting is made first. A decode ahead asked
+// for before it let go is left out. A loader's picture keeps its pixels.
+void expect_drawn_at_origin(int n) {
+  fill_screen(0);
+  blit_sprite(n, 0, 0);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) EXPECT_EQ(plat::back_buffer()[y * 800 + x], colour_at(x, y)) << x << "," << y;
+}
+
+void release_then_check() {
+  load_sprite_file(40, load_dir->file("good.png"), 0);
+  start_worker_thread([](int) { load_sprite_file(201, load_dir->file("good.png"), 0); }, 0);
+  const plat::PicturePtr card = plat::find_picture(40), level = plat::find_picture(201);
+  ASSERT_TRUE(card && level);
+  fill_screen(0);
+  blit_sprite(40, 0, 0);   // waits, pointing at the pixels
+  release_sprite_pixels(40);
+  EXPECT_FALSE(card->unpacked.load());
+  EXPECT_EQ(card->px.capacity(), 0u);
+  EXPECT_EQ(plat::back_buffer()[800 + 1], colour_at(1, 1));
+  expect_drawn_at_origin(40);
+
+  release_sprite_pixels(40);
+  decode_sprites_ahead(40, 40);
+  for (int wait = 0; wait < 5000 && !card->unpacked.load(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(card->unpacked.load());
+  expect_drawn_at_origin(40);
+
+  release_sprite_pixels(40);
+  const uint32_t releases = card->releases.load();
+  release_sprite_pixels(40);
+  card->decode_unless_released_since(releases);
+  EXPECT_FALSE(card->unpacked.load());
+
+  release_sprite_pixels(201);
+  EXPECT_TRUE(level->unpacked.load());
+  expect_drawn_at_origin(201);
+}
+
+TEST(LoadSpriteFile, AStartUpPictureLetsGoOfItsPixelsAndDecodesThemAgain) {
+  test::TempDir dir;
+  load_dir = &dir;
+  dir.write("good.png", make_png(PNG_COLOR_TYPE_RGB, 8, false));
+  driver::run_scripted({}, release_then_check);
 }
 
 }  // namespace

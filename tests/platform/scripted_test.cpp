@@ -171,6 +171,31 @@ TEST(ScriptedText, UnchangedTextsRenderNoGlyphsAgain) {
   EXPECT_EQ(renders_frame[3], renders_frame[2]);
 }
 
+// Texts that pass (a ticker's slices, a diary line as it is typed) keep a bounded cache,
+// and a text drawn in every frame among them stays rendered.
+constexpr int kPassingTexts = 3000;
+int64_t passing_renders = 0;
+size_t most_cached = 0;
+void passing_texts() {
+  load_font_face(10, "Courier New", 8, 0, 0);
+  const int64_t before = driver::scripted_glyph_renders();
+  for (int k = 0; k < kPassingTexts; ++k) {
+    begin_text_drawing();
+    use_font(10);
+    draw_text_plain(10, 10, "Tagebuch", pack_rgb(255, 255, 255));
+    draw_text_plain(10, 40, "Tipp " + std::to_string(k) + ": Hebel ziehen", pack_rgb(0, 255, 0));
+    end_text_drawing();
+    most_cached = std::max(most_cached, plat::text_cache_bytes());
+  }
+  passing_renders = driver::scripted_glyph_renders() - before;
+}
+
+TEST(ScriptedText, PassingTextsKeepABoundedCacheAndTheStayingOnesRendered) {
+  driver::run_scripted({}, passing_texts);
+  EXPECT_EQ(passing_renders, kPassingTexts + 1);
+  EXPECT_LE(most_cached, 2 * plat::kTextCacheBytes);
+}
+
 int font_results[4] = {};
 void font_entry() {
   font_results[0] = load_font_face(1, "", 8, 1, 0);

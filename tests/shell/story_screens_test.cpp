@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/internal.h"
 #include "shell/handover.h"
 #include "shell/screen_list.h"
 #include "shell/screens.h"
@@ -382,6 +383,39 @@ TEST_F(StoryTest, TheCreditsShowTwentyPicturesThenTheTextAndReturnToTheMenu) {
   EXPECT_EQ(volume_ops[99], "volume 2 0");
   EXPECT_EQ(volume_ops[100], "volume 2 0");
   EXPECT_EQ(volume_ops.back(), "volume 2 100");
+}
+
+// Each card lets go of its pixels once shown, and the rest do when the credits are left:
+// back in the menu no card holds decoded pixels, and a second run of the credits (after
+// an Escape in the third card, the fourth decoded ahead) shows the same pictures.
+TEST_F(StoryTest, ASecondRunOfTheCreditsShowsTheSamePictures) {
+  constexpr int64_t escape_at = 2 * 256 + 40;
+  constexpr int32_t last_card_checked = 40;
+  int64_t menu_at = -1, decoded_in_menu = -1, cards_seen = 0;
+  Journey again{"credits", [&](int64_t) {
+    if (credits.credits_picture > last_card_checked) return false;
+    // A frame whose overlay was drawn at 0 shows its picture untouched.
+    if (credits.credits_phase == 1 && credits.credits_fade_alpha == 0) {
+      ++cards_seen;
+      EXPECT_EQ(pixel(400, 300), credits_rgb(credits.credits_picture)) << credits.credits_picture;
+      EXPECT_EQ(pixel(799, 599), credits_rgb(credits.credits_picture)) << credits.credits_picture;
+    }
+    return true;
+  }};
+  travel("credits", [&](int64_t j) {
+    if (j == escape_at - 1) hold_key(KEY_ESCAPE, true);
+    if (j == escape_at) hold_key(KEY_ESCAPE, false);
+    if (j <= escape_at) return true;
+    if (menu_at < 0) {
+      menu_at = j;
+      decoded_in_menu = 0;
+      for (int n = 37; n <= 56; ++n) decoded_in_menu += plat::find_picture(n)->unpacked.load();
+    }
+    return again(j);
+  });
+  EXPECT_EQ(menu_at, escape_at + 1);
+  EXPECT_EQ(decoded_in_menu, 0);
+  EXPECT_EQ(cards_seen, last_card_checked - 36);
 }
 
 TEST_F(StoryTest, EscapeInTheCreditsReturnsToTheMenuWithTheMusicStopped) {
