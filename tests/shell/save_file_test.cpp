@@ -122,23 +122,26 @@ TEST_F(SaveFileTest, ANewWriteReplacesALongerOldLineCompletely) {
   EXPECT_EQ(read_bytes(file()), line_for(2, {11}));
 }
 
+// Each step of a save that a full or broken disk can fail, and whether the new save
+// stands after it.
+struct FailingStep {
+  const char* name;
+  FileStep step;
+  int error;
+  bool new_save_stands;
+};
+const FailingStep kFailingSteps[] = {
+    {"no room for the temporary file", FileStep::create, ENOSPC, false},
+    {"the disk fills while the line is written", FileStep::write, ENOSPC, false},
+    {"the sync to the disk fails", FileStep::sync, EIO, false},
+    {"the close reports a lost write", FileStep::close, EIO, false},
+    {"the rename fails", FileStep::rename, EIO, false},
+    {"the folder sync fails after the rename", FileStep::sync_folder, EIO, true},
+};
+
 TEST_F(SaveFileTest, AFailingDiskLeavesThePreviousSaveAndNoTemporaryFile) {
-  struct Case {
-    const char* name;
-    FileStep step;
-    int error;
-    bool new_save_stands;
-  };
-  const Case cases[] = {
-      {"no room for the temporary file", FileStep::create, ENOSPC, false},
-      {"the disk fills while the line is written", FileStep::write, ENOSPC, false},
-      {"the sync to the disk fails", FileStep::sync, EIO, false},
-      {"the close reports a lost write", FileStep::close, EIO, false},
-      {"the rename fails", FileStep::rename, EIO, false},
-      {"the folder sync fails after the rename", FileStep::sync_folder, EIO, true},
-  };
   const std::string old_line = line_for(2, {1, 2, 3});
-  for (const Case& c : cases) {
+  for (const FailingStep& c : kFailingSteps) {
     write_bytes(file(), old_line);
     write_one(2, 5, failing(c.step, c.error));
     EXPECT_EQ(read_bytes(file()), c.new_save_stands ? line_for(2, {5}) : old_line) << c.name;
@@ -153,21 +156,7 @@ TEST_F(SaveFileTest, AFailingDiskLeavesThePreviousSaveAndNoTemporaryFile) {
 // A level's start save that fails leaves no save at all: the save that stood is of
 // another level (or an earlier game), and a reload must find no file.
 TEST_F(SaveFileTest, AStartSaveThatFailsRemovesTheSaveThatStood) {
-  struct Case {
-    const char* name;
-    FileStep step;
-    int error;
-    bool new_save_stands;
-  };
-  const Case cases[] = {
-      {"no room for the temporary file", FileStep::create, ENOSPC, false},
-      {"the disk fills while the line is written", FileStep::write, ENOSPC, false},
-      {"the sync to the disk fails", FileStep::sync, EIO, false},
-      {"the close reports a lost write", FileStep::close, EIO, false},
-      {"the rename fails", FileStep::rename, EIO, false},
-      {"the folder sync fails after the rename", FileStep::sync_folder, EIO, true},
-  };
-  for (const Case& c : cases) {
+  for (const FailingStep& c : kFailingSteps) {
     for (int32_t old_level : {3, 1}) {
       write_bytes(file(), line_for(static_cast<uint32_t>(old_level), {4, 4}));
       write_one(1, 5, failing(c.step, c.error), write_start_save);
