@@ -180,7 +180,7 @@ void fill_rect(int x, int y, int w, int h, uint32_t colour) {
 }
 
 void draw_text(int x, int y, const Text& text, Colour fg, const Colour* bg) {
-  if (text.empty()) return;
+  if (frames_unseen || text.empty()) return;   // like every draw: nothing while unseen
   std::shared_ptr<Font> font = active_font();
   if (!font) return;
   const Mask* m = rendered(font, text);
