@@ -19,6 +19,7 @@
 
 #include "helpers.h"
 #include "platform/platform.h"
+#include "tests/common/account.h"
 #include "tests/common/child_process.h"
 
 namespace {
@@ -217,13 +218,10 @@ TEST(QueryFileSize, MissingFolderAndSizes) {
   for (const Case& c : cases) EXPECT_EQ(query_file_size(c.path), c.size) << c.path;
 }
 
-// The permission bits of a path; the tests that make folders run with the umask 022.
-mode_t mode_of(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
+using test_account::EnvGuard;
+using test_account::mode_of;
 
+// The tests that make folders run with the umask 022.
 class Umask {
  public:
   explicit Umask(mode_t mask) : old_(::umask(mask)) {}
@@ -255,31 +253,6 @@ TEST(Folders, MakeOneLevelRemoveRename) {
   EXPECT_EQ(remove_file(base + "\\a\\save"), 0);
   EXPECT_EQ(remove_file(base + "\\a\\b"), 0);      // not a file
 }
-
-// Sets or clears environment variables for one test and restores them after.
-class EnvGuard {
- public:
-  explicit EnvGuard(std::vector<std::string> names) : names_(std::move(names)) {
-    for (const std::string& n : names_) {
-      const char* v = std::getenv(n.c_str());
-      saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-    }
-  }
-  ~EnvGuard() {
-    for (size_t i = 0; i < names_.size(); ++i) {
-      if (saved_[i]) setenv(names_[i].c_str(), saved_[i]->c_str(), 1);
-      else unsetenv(names_[i].c_str());
-    }
-  }
-  static void set(const char* name, const char* value) {
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-
- private:
-  std::vector<std::string> names_;
-  std::vector<std::optional<std::string>> saved_;
-};
 
 TEST(ReadEnvVar, AppdataFallbackChain) {
   EnvGuard guard({"APPDATA", "XDG_DATA_HOME", "HOME"});

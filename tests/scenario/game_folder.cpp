@@ -9,6 +9,7 @@
 #include "levels/registry.h"
 #include "shell/integrity.h"
 #include "shell/integrity_table.h"
+#include "shell/save_file.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +50,30 @@ std::string GameFolder::saved() const { return read_text(save_file()); }
 
 void GameFolder::write_save(const std::string& line) const {
   std::ofstream(save_file(), std::ios::binary) << line;
+}
+
+namespace {
+const LevelDefinition* level_to_save = nullptr;
+const std::function<void()>* arranging = nullptr;
+
+void write_arranged_save() {
+  make_current_level(*level_to_save);
+  reset_to_start_values(*level_to_save);
+  if (*arranging) (*arranging)();
+  write_save_file(level_to_save->level_number, level_save_fields);
+}
+}  // namespace
+
+void GameFolder::write_level_save(const LevelDefinition& level, const std::function<void()>& arrange) const {
+  level_to_save = &level;
+  arranging = &arrange;
+  driver::ScriptedConfig once = config;
+  once.events.clear();
+  once.on_frame = nullptr;
+  once.max_frames = 1;
+  driver::run_scripted(once, write_arranged_save);
+  level_to_save = nullptr;
+  arranging = nullptr;
 }
 
 }  // namespace scenario

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/driver.h"
+
+struct LevelDefinition;
 
 namespace scenario {
 
@@ -32,6 +35,9 @@ struct GameFolder {
   std::filesystem::path save_file() const;
   std::string saved() const;                    // the save file's text ("" when missing)
   void write_save(const std::string& line) const;
+  // Writes level's save as the game writes it, in a run of this folder that ends before
+  // its first frame: the level's start values, changed by arrange when it is given.
+  void write_level_save(const LevelDefinition& level, const std::function<void()>& arrange = {}) const;
 
   std::filesystem::path appdata;
   driver::ScriptedConfig config;

@@ -11,14 +11,6 @@ namespace scenario {
 
 namespace {
 
-const std::function<void()>* change_to_run = nullptr;
-void write_save_entry() {
-  make_current_level(level_2);
-  reset_to_start_values(level_2);
-  if (change_to_run && *change_to_run) (*change_to_run)();
-  write_save_file(level_2.level_number, level_save_fields);
-}
-
 struct Run {
   Autopilot* pilot = nullptr;
   const std::function<bool(int64_t)>* watch = nullptr;
@@ -49,10 +41,7 @@ driver::ScriptedConfig fresh_game(const SaveFolder& folder, int64_t max_frames) 
 SaveFolder::SaveFolder() : GameFolder("level2", 40000) {}
 
 void write_level_2_save(const SaveFolder& folder, const std::function<void()>& change) {
-  change_to_run = &change;
-  driver::ScriptedConfig config = folder.config;
-  driver::run_scripted(config, write_save_entry);
-  change_to_run = nullptr;
+  folder.write_level_save(level_2, change);
   current_level = nullptr;
 }
 

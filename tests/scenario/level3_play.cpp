@@ -53,15 +53,6 @@ bool on_frame(int64_t n) {
   return more;
 }
 
-std::function<void()> arranging;
-void write_arranged_save() {
-  const LevelDefinition& level = level_3;
-  make_current_level(level);
-  reset_to_start_values(level);
-  if (arranging) arranging();
-  write_save_file(level.level_number, level_save_fields);
-}
-
 void continue_level_3() {
   continue_requested = 1;
   run_screens(level_start_screen(3));
@@ -72,12 +63,7 @@ void continue_level_3() {
 Level3Game::Level3Game() : GameFolder("level3", 60000) {}
 
 void Level3Game::write_save(const std::function<void()>& arrange) {
-  arranging = arrange;
-  driver::ScriptedConfig once = config;
-  once.events.clear();
-  once.max_frames = 1;
-  driver::run_scripted(once, write_arranged_save);
-  arranging = nullptr;
+  write_level_save(level_3, arrange);
 }
 
 Played Level3Game::play(const std::string& steps, const std::function<void(int64_t)>& watch,

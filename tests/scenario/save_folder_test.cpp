@@ -1,15 +1,10 @@
 // Where the real game keeps its save when the disk is not as expected: a fresh account
 // without its application-data folder, and a new game on a full disk over an old save.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "autopilot.h"
 #include "engine/level_definition.h"
@@ -19,6 +14,7 @@
 #include "platform/driver.h"
 #include "shell/game.h"
 #include "shell/save_file.h"
+#include "tests/common/account.h"
 
 namespace fs = std::filesystem;
 
@@ -45,42 +41,16 @@ driver::RunResult play(scenario::GameFolder& folder, const std::string& steps) {
   return result;
 }
 
-mode_t folder_mode(const fs::path& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
-// Sets environment variables for one test and puts them back after it.
-class Environment {
- public:
-  ~Environment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
-  void set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(SaveFolder, AFreshAccountsNewGameIsSavedUnderTheDataFolderItMakes) {
   // An account with nothing but its home: no ~/.local, no ~/.local/share.
   scenario::GameFolder folder("fresh-account", 3000,
                               scenario::GameFolder::SaveFolder::left_to_the_game);
   const fs::path home = folder.appdata / "home";
   fs::create_directories(home);
-  Environment environment;
-  environment.set("APPDATA", nullptr);
-  environment.set("XDG_DATA_HOME", nullptr);
-  environment.set("HOME", home.c_str());
+  test_account::EnvGuard environment({"APPDATA", "XDG_DATA_HOME", "HOME"});
+  test_account::EnvGuard::set("APPDATA", nullptr);
+  test_account::EnvGuard::set("XDG_DATA_HOME", nullptr);
+  test_account::EnvGuard::set("HOME", home.c_str());
   folder.config.appdata_dir.clear();   // the folder the game finds for itself
 
   const driver::RunResult result = play(folder, new_game_steps);
@@ -92,21 +62,12 @@ TEST(SaveFolder, AFreshAccountsNewGameIsSavedUnderTheDataFolderItMakes) {
   // Every folder the game made is the player's alone; the home keeps its mode.
   for (const fs::path& made : {home / ".local", home / ".local" / "share",
                                home / ".local" / "share" / "Quenlit", save.parent_path()})
-    EXPECT_EQ(folder_mode(made), 0700u) << made;
-}
-
-// Level 3's start save, as the exit of level 2 writes it.
-void write_level_3_start_save() {
-  make_current_level(level_3);
-  reset_to_start_values(level_3);
-  write_save_file(level_3.level_number, level_save_fields);
+    EXPECT_EQ(test_account::mode_of(made), 0700u) << made;
 }
 
 TEST(SaveFolder, ANewGameOnAFullDiskOverAnOldSaveRestartsLevel1AtADeath) {
   scenario::GameFolder folder("full-disk", 20000);
-  driver::ScriptedConfig once = folder.config;
-  once.max_frames = 1;
-  driver::run_scripted(once, write_level_3_start_save);
+  folder.write_level_save(level_3);   // level 3's start save, as the exit of level 2 writes it
   ASSERT_EQ(save_field_value(folder.saved(), 2), 3);
 
   // The disk is full: no file can be made in the save folder.

@@ -49,16 +49,14 @@ void continue_level_4() {
   run_screens(level_start_screen(level_4.level_number));
 }
 
-void write_start_of_case() {
-  make_current_level(level_4);
-  reset_to_start_values(level_4);
+// Level 4 from its start values, the player at the alarm lever's left-hand stand.
+void arrange_start_of_case() {
   player.scroll_x = 2900;
   player.scroll_y = 3075;
   player.facing_right = 0;
   player.player_sprite = standing_left;
   level4.countdown_minutes = digit_zero;
   level4.countdown_seconds = digit_zero + start_seconds;
-  write_save_file(level_4.level_number, level_save_fields);
 }
 
 // What one run saw.
@@ -97,9 +95,7 @@ bool on_frame(int64_t n) {
 
 Seen play_case(int wait) {
   scenario::GameFolder game("save-guard", 20000);
-  driver::ScriptedConfig once = game.config;
-  once.max_frames = 1;
-  driver::run_scripted(once, write_start_of_case);
+  game.write_level_save(level_4, arrange_start_of_case);
 
   Seen s;
   pilot = std::make_unique<scenario::Autopilot>(steps(wait));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support.h"
+#include "tests/common/account.h"
 #include "tests/common/child_process.h"
 
 namespace {
@@ -520,9 +521,8 @@ TEST(SaveFieldValue, ReadsEachFieldByTheFieldRule) {
 // Outside a scripted run the write is finished on the writer thread: every read after it,
 // whatever its kind, sees the new save, and so does the next process.
 TEST_F(SaveFileTest, AReadRightAfterABackgroundWriteSeesThatSave) {
-  const char* old = std::getenv("APPDATA");
-  const std::string kept = old ? old : "";
-  setenv("APPDATA", appdata.path().c_str(), 1);
+  const test_account::EnvGuard environment({"APPDATA"});
+  test_account::EnvGuard::set("APPDATA", appdata.path().c_str());
   for (int32_t k = 1; k <= 12; ++k) {
     int32_t value = k;
     int32_t* const fields[] = {&value};
@@ -539,6 +539,4 @@ TEST_F(SaveFileTest, AReadRightAfterABackgroundWriteSeesThatSave) {
   wait_for_background_writes();
   EXPECT_EQ(read_bytes(file()), line_for(1, {12}));
   EXPECT_TRUE(other_entries().empty());
-  if (old) setenv("APPDATA", kept.c_str(), 1);
-  else unsetenv("APPDATA");
 }

@@ -7,6 +7,7 @@
 #include "shell/game.h"
 #include "shell/integrity.h"
 #include "support.h"
+#include "tests/common/account.h"
 
 namespace {
 
@@ -153,20 +154,14 @@ TEST_F(StartupTest, AFileWhereTheSaveFolderBelongsDoesNotStopTheStart) {
 
 TEST_F(StartupTest, WithoutAnAppdataFolderTheSaveGoesUnderTheXdgDataFolder) {
   TempDir xdg;
-  const char* old_appdata = std::getenv("APPDATA");
-  const char* old_xdg = std::getenv("XDG_DATA_HOME");
-  const std::string saved_appdata = old_appdata ? old_appdata : "";
-  const std::string saved_xdg = old_xdg ? old_xdg : "";
-  unsetenv("APPDATA");
-  setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
-  driver::ScriptedConfig cfg = config_for(data, "");
-  cfg.max_frames = 3;
-  run_game(&data.expectation, cfg);
-  if (old_appdata) setenv("APPDATA", saved_appdata.c_str(), 1);
-  if (old_xdg)
-    setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+  {
+    const test_account::EnvGuard environment({"APPDATA", "XDG_DATA_HOME"});
+    test_account::EnvGuard::set("APPDATA", nullptr);
+    test_account::EnvGuard::set("XDG_DATA_HOME", xdg.path().c_str());
+    driver::ScriptedConfig cfg = config_for(data, "");
+    cfg.max_frames = 3;
+    run_game(&data.expectation, cfg);
+  }
   EXPECT_TRUE(fs::is_directory(xdg.path() / "Quenlit" / "Morvask"));
 }
 
