@@ -513,8 +513,13 @@ void blit(int n, int x, int y, bool keyed) {
 
 bool frames_unseen = false;
 
-uint32_t* back_buffer() {
+const uint32_t* back_buffer_pixels() {
   if (drawing_thread()) draw_deferred();
+  return screen.data();
+}
+
+uint32_t* back_buffer() {
+  back_buffer_pixels();
   keep_shown_picture();
   return screen.data();
 }

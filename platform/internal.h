@@ -54,10 +54,13 @@ inline uint32_t colour_to_pixel(Colour c) {
   uint32_t u = static_cast<uint32_t>(c);
   return ((u & 0xFFu) << 16) | (u & 0xFF00u) | ((u >> 16) & 0xFFu);
 }
-// The back buffer, its waiting draws done. Two buffers take turns as the back buffer (the
-// picture last shown is kept in the other, see draw.cpp), so its address changes from one
-// frame to the next: fetch it for each use.
+// The back buffer, its waiting draws done, to draw on. Two buffers take turns as the back
+// buffer (the picture last shown is kept in the other, see draw.cpp), so its address
+// changes from one frame to the next: fetch it for each use.
 uint32_t* back_buffer();
+// The same, only to read (the drivers' present, screenshots, tests): reading the picture
+// just shown leaves it where it is, where a draw would first copy it aside.
+const uint32_t* back_buffer_pixels();
 // Called by present_frame once the drivers have shown the back buffer: from here on it is
 // the picture shown, kept until the next present_frame.
 void picture_presented();

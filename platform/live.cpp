@@ -207,11 +207,11 @@ bool open_presenting() {
 // The back buffer to the window, the one way or the other.
 void show_picture() {
   if (!renderer) {
-    window_surface_present(window, back_buffer());
+    window_surface_present(window, back_buffer_pixels());
     return;
   }
   if (!texture) return;
-  SDL_UpdateTexture(texture, nullptr, back_buffer(), kScreenW * 4);
+  SDL_UpdateTexture(texture, nullptr, back_buffer_pixels(), kScreenW * 4);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, nullptr);

@@ -74,7 +74,7 @@ void scripted_present() {
   if (end_requested) throw RunEnded{true};
   const int64_t n = run->frame;
   for (const auto& [frame, path] : run->config.shots)
-    if (frame == n) encode_png(path, kScreenW, kScreenH, back_buffer());
+    if (frame == n) encode_png(path, kScreenW, kScreenH, back_buffer_pixels());
   if (run->config.max_frames >= 0 && n >= run->config.max_frames) throw RunEnded{false};
   while (run->next_event < run->events.size() && run->events[run->next_event].frame <= n)
     apply(run->events[run->next_event++]);
@@ -201,15 +201,15 @@ RunResult run_scripted(const ScriptedConfig& config, void (*entry)()) {
   return result;
 }
 
-const uint32_t* scripted_pixels() { return back_buffer(); }
+const uint32_t* scripted_pixels() { return back_buffer_pixels(); }
 
 uint32_t scripted_pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return 0;
-  return back_buffer()[y * kScreenW + x];
+  return back_buffer_pixels()[y * kScreenW + x];
 }
 
 bool write_screenshot(const std::string& png_path) {
-  return encode_png(png_path, kScreenW, kScreenH, back_buffer());
+  return encode_png(png_path, kScreenW, kScreenH, back_buffer_pixels());
 }
 
 const std::vector<std::string>& scripted_sound_log() { return sound_log; }

@@ -61,8 +61,7 @@ void run_credits() {
   c.credits_picture = picture::credits_first;
   c.credits_music_volume = 100;
   start_sound(sound::credits_music, 1);
-  // Decoded during the closing page already, unless that was left at once.
-  decode_sprites_ahead(picture::credits_first, picture::credits_first);
+  prepare_credits();   // done during the closing page already, unless that was left at once
   decode_next_card(picture::credits_first);
 
   for (;;) {
