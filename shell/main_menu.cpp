@@ -104,6 +104,11 @@ void run_main_menu() {
   MainMenuState& menu = main_menu_state;
   menu.menu_fade_alpha = 0;
   start_sound(sound::menu_music, 1);
+  // A press that began before the menu showed is no click: held through the fade into a
+  // level and let go there, or still held now. The button counts only once a poll of
+  // this visit has seen it up; the poll here is the one the first frame reads.
+  poll_mouse();
+  bool press_counts = !mouse_button_down(1);
 
   for (;;) {
     present_frame();
@@ -121,7 +126,7 @@ void run_main_menu() {
     for (const MenuButton& button : menu_buttons)
       if (pointer_on(button, x, y)) blit_sprite(picture::menu_button_lit, button_left, button.top);
 
-    if (menu.menu_choice_pending == 0 && mouse_button_down(1)) {
+    if (menu.menu_choice_pending == 0 && press_counts && mouse_button_down(1)) {
       for (const MenuButton& button : menu_buttons) {
         if (!pointer_on(button, x, y)) continue;
         if (button.choice == choice_continue && !save_file_exists()) continue;
@@ -137,6 +142,7 @@ void run_main_menu() {
     draw_texts(save_file_exists());
 
     poll_mouse();
+    if (!mouse_button_down(1)) press_counts = true;
     blit_sprite_keyed(picture::mouse_pointer,
                       mouse_pos_x() - sprite_pixel_width(picture::mouse_pointer) + 32,
                       mouse_pos_y() - sprite_pixel_height(picture::mouse_pointer) + 32);

@@ -10,6 +10,7 @@
 #include "shell/integrity.h"
 #include "shell/integrity_table.h"
 #include "shell/save_file.h"
+#include "shell/screen_state.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,7 @@ GameFolder::GameFolder(const std::string& name, int64_t max_frames, SaveFolder s
   current_level = nullptr;
   player = PlayerState{};
   for (float& angle : session.ball_angle) angle = 0.0f;  // as after the program's start
+  main_menu_state = MainMenuState{};
   std::random_device rd;
   appdata = fs::temp_directory_path() / ("morvask-" + name + "-" + std::to_string(rd()));
   fs::create_directories(save_folder == SaveFolder::made ? save_file().parent_path() : appdata);

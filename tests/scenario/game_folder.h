@@ -22,7 +22,7 @@ std::string scenario_file(const std::string& name);
 // A fresh run of the real game in the scripted driver: a new temporary application-data
 // folder (with the save folder in it, or left for the game's start-up to make), the real data, the shipped integrity table and the
 // levels installed, and nothing of an earlier run in this process left in the shared
-// records (the player, the current level, the balls). When destroyed, the folder is
+// records (the player, the current level, the balls, the main menu). When destroyed, the folder is
 // removed and the integrity table let go.
 struct GameFolder {
   // name tells the temporary folders of the tests apart.
