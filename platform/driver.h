@@ -31,6 +31,9 @@ enum class FileStep { create, write, sync, close, rename, sync_folder, remove };
 struct ScriptedConfig {
   std::string data_dir = "data";          // the working folder
   std::string appdata_dir;                // the application-data folder ("" = unset)
+  // Where the application-data folder is left to the game and $HOME is unset: the home
+  // the password database gives the account ("" = the real one).
+  std::string account_home;
   std::vector<ScriptEvent> events;
   int64_t max_frames = -1;                // stop after this many frames (-1: never)
   uint64_t seed = 1;

@@ -7,6 +7,7 @@
 // returns, and finish_writing syncs the file before it reports success.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 
 #include "platform/internal.h"
@@ -38,6 +40,9 @@ constexpr auto kLockPoll = std::chrono::milliseconds(5);
 constexpr int kUniqueNameTries = 100;
 constexpr char kUniqueMark[] = "XXXXXX";
 constexpr char kNameChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+// Room for one password-database entry: a first guess, doubled while too small.
+constexpr size_t kPasswordEntryBytes = 1024;
+constexpr size_t kPasswordEntryMaxBytes = 1 << 20;
 
 struct Slot {
   FILE* reader = nullptr;   // open for reading
@@ -259,6 +264,28 @@ BackgroundWriter& background_writer() {
   return *writer;
 }
 
+// An environment variable's value when it is an absolute path, else nullptr.
+const char* absolute_env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v == '/' ? v : nullptr;
+}
+
+// $HOME, or where it is unset or empty (a service, a bare login), the account's home as
+// the password database has it. Empty when neither is an absolute path.
+std::string account_home() {
+  if (const char* v = absolute_env("HOME")) return v;
+  if (mode == Mode::Scripted && scripted_config && !scripted_config->account_home.empty())
+    return scripted_config->account_home;
+  std::vector<char> buffer(kPasswordEntryBytes);
+  passwd entry{};
+  passwd* found = nullptr;
+  while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < kPasswordEntryMaxBytes)
+    buffer.resize(buffer.size() * 2);
+  if (found && found->pw_dir && found->pw_dir[0] == '/') return found->pw_dir;
+  return {};
+}
+
 std::string strip_trailing_slashes(std::string p) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
@@ -392,6 +419,13 @@ int64_t query_file_size(const Text& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
+int64_t query_file_age(const Text& path) {
+  struct stat st;
+  if (::stat(host_path(path).c_str(), &st) != 0) return -1;
+  const int64_t age = static_cast<int64_t>(std::time(nullptr)) - static_cast<int64_t>(st.st_mtime);
+  return age >= 0 ? age : -1;
+}
+
 int make_directory(const Text& path) {
   std::string host = strip_trailing_slashes(host_path(path));
   return ::mkdir(host.c_str(), kNewFolderMode) == 0 ? 1 : 0;
@@ -473,13 +507,12 @@ Text read_env_var(const Text& name) {
   for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   if (lower == "appdata") {
     if (mode == Mode::Scripted && !appdata_dir.empty()) return appdata_dir;
-    const char* v = std::getenv("APPDATA");
-    if (v && *v) return v;
-    // The desktop's convention: a relative data folder is not one, and is ignored.
-    v = std::getenv("XDG_DATA_HOME");
-    if (v && *v == '/') return v;
-    v = std::getenv("HOME");
-    if (v && *v) return std::string(v) + "/.local/share";
+    // A relative folder would be taken from the working folder, the game's data: as the
+    // desktop's convention says of its data folder, it is not one, and is ignored.
+    if (const char* v = absolute_env("APPDATA")) return v;
+    if (const char* v = absolute_env("XDG_DATA_HOME")) return v;
+    const std::string home = account_home();
+    if (!home.empty()) return home + "/.local/share";
     return {};
   }
   const char* v = std::getenv(name.c_str());

@@ -171,6 +171,9 @@ void close_file_slot(int slot);
 int finish_writing(int slot);
 // Size in bytes; -1 when missing, -2 when a directory.
 int64_t query_file_size(const Text& path);
+// Whole seconds since the file was last written; -1 when it is missing or its time lies
+// ahead of the clock.
+int64_t query_file_age(const Text& path);
 // One level, the user's alone; 0 on failure.
 int make_directory(const Text& path);
 // Makes the application-data folder (what read_env_var("appdata") answers) and every
@@ -200,7 +203,10 @@ void wait_for_background_writes();
 // The names of a folder's entries ("." and ".." left out), in no fixed order; empty
 // when the folder cannot be read.
 std::vector<Text> folder_entries(const Text& folder);
-// Empty when unset. "appdata" answers the application-data folder.
+// Empty when unset. "appdata" answers the application-data folder: $APPDATA, else
+// $XDG_DATA_HOME, else <home>/.local/share, where the home is $HOME or, when that is
+// unset or empty, the account's home in the password database. A value that is not an
+// absolute path counts as unset; empty when there is no home at all.
 Text read_env_var(const Text& name);
 
 // ---- Threads -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "shell/save_file.h"
 
+#include <atomic>
 #include <string_view>
 
 #include "shell/game.h"
@@ -12,11 +13,14 @@ Text save_folder() { return read_env_var("appdata") + "\\Quenlit\\Morvask\\"; }
 
 // Several copies of the game may share the save folder. Each write holds the folder's
 // lock shared from the making of its temporary file to its rename, and the start-up
-// removes left-over temporary files only while it holds the lock exclusively: so never
-// a file that another copy is still writing. Another copy's start-up holds the lock only
-// while it looks through the folder, so a write waits for it a little; after that, and
-// on a folder that cannot be locked, the write goes on without the lock.
+// removes left-over temporary files only while it holds the lock exclusively, and only
+// those older than any write lasts: so never a file that another copy is still writing.
+// Another copy's start-up holds the lock only while it looks through the folder, so a
+// write waits for it a little; after that (a stalled copy, a slow file system), and on a
+// folder that cannot be locked, the write goes on without the lock, and its file's age
+// alone keeps it.
 constexpr int write_lock_wait_ms = 1000;
+constexpr int64_t left_over_age_seconds = 10 * 60;
 
 class SaveFolderLock {
  public:
@@ -57,8 +61,17 @@ void remove_left_over_temporaries() {
   if (!no_copy_writes.held()) return;
   const Text folder = save_folder();
   for (const Text& name : folder_entries(folder))
-    if (is_temporary_name(name)) remove_file(folder + name);
+    if (is_temporary_name(name) && query_file_age(folder + name) >= left_over_age_seconds)
+      remove_file(folder + name);
 }
+
+// Set when a newly reached level's start save could not be written and the save that
+// stood, of another game, could not be removed either (a read-only folder): for the rest
+// of the run that file is not this game's, and every reader finds no file, so that a
+// death restarts the level from its start values. A save written later makes the file
+// the game's again; the next start looks at it anew. Written by the writer's jobs, read
+// after waiting for them.
+std::atomic<bool> save_not_ours{false};
 
 // Ten decimal digits, zero-filled. Values are written as their low 32 bits read
 // unsigned: every value a level saves is non-negative and comes out as its plain
@@ -71,7 +84,7 @@ Text field_text(int32_t value) {
 // still being written is waited for, so a reload right after a save reads that save.
 bool read_first_line(Text& line) {
   wait_for_background_writes();
-  if (!open_for_reading(save_file_slot, save_file_path())) return false;
+  if (save_not_ours || !open_for_reading(save_file_slot, save_file_path())) return false;
   line = read_text_line(save_file_slot);
   close_file_slot(save_file_slot);
   return true;
@@ -106,7 +119,7 @@ Text save_file_path() { return save_folder() + "Spielstand.mvk"; }
 
 bool save_file_exists() {
   wait_for_background_writes();
-  return query_file_size(save_file_path()) != -1;
+  return !save_not_ours && query_file_size(save_file_path()) != -1;
 }
 
 int32_t save_field_value(const Text& line, int k) {
@@ -116,6 +129,7 @@ int32_t save_field_value(const Text& line, int k) {
 
 void validate_save_file() {
   wait_for_background_writes();   // a temporary file being written is not a left-over
+  save_not_ours = false;
   remove_left_over_temporaries();
   Text line;
   if (!read_first_line(line)) return;
@@ -154,7 +168,12 @@ void write_line(int32_t level, SaveFields fields, FailedWrite failed) {
         if (!saved) remove_file(temporary);
       }
     }
-    if (!saved && failed == FailedWrite::removes_the_save) remove_file(save_file_path());
+    if (saved) {
+      save_not_ours = false;
+    } else if (failed == FailedWrite::removes_the_save && !remove_file(save_file_path()) &&
+               query_file_size(save_file_path()) != -1) {
+      save_not_ours = true;
+    }
   });
 }
 

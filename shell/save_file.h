@@ -42,9 +42,10 @@ Text save_file_path();
 bool save_file_exists();
 
 // Start-up check: removes the temporary files an interrupted write left in the save
-// folder (unless another copy of the game may be writing one now); then a file whose
-// checksum does not match the sum of its other fields is deleted. A file that cannot be
-// opened (missing, a folder, a FIFO or a device) is left alone.
+// folder (those older than any write lasts, unless another copy of the game may be
+// writing one now); then a file whose checksum does not match the sum of its other
+// fields is deleted. A file that cannot be opened (missing, a folder, a FIFO or a
+// device) is left alone.
 void validate_save_file();
 
 // Writes the line for level with the current values of fields. The line goes to a new
@@ -60,7 +61,9 @@ void write_save_file(int32_t level, SaveFields fields);
 // The start save of a newly reached level, written as write_save_file writes. When it
 // fails, the save that stood is removed: it is a save of another level, or of an earlier
 // game, and a reload after a death must find no file, so that the level goes on from its
-// start values, rather than end the game or go back to that other game.
+// start values, rather than end the game or go back to that other game. Where it cannot
+// be removed either (a read-only folder), it stays on the disk, and every reader below
+// finds no file until a later save is written (or the next start).
 void write_start_save(int32_t level, SaveFields fields);
 
 // Reads the saved values into fields. A file that cannot be opened changes nothing. A

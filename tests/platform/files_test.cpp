@@ -1,7 +1,9 @@
 // File slots, line reading, sizes, folders, their locks and the environment; special
 // files, unique names and writes that must reach the disk.
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -254,13 +256,21 @@ TEST(Folders, MakeOneLevelRemoveRename) {
   EXPECT_EQ(remove_file(base + "\\a\\b"), 0);      // not a file
 }
 
+// The account's home as the password database has it.
+std::string password_database_home() {
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
 TEST(ReadEnvVar, AppdataFallbackChain) {
   EnvGuard guard({"APPDATA", "XDG_DATA_HOME", "HOME"});
+  const std::string account_data = password_database_home() + "/.local/share";
+  ASSERT_EQ(account_data[0], '/') << "this account has no home in the password database";
   struct Case {
     const char* appdata;
     const char* xdg;
     const char* home;
-    const char* expected;
+    const char* expected;   // nullptr: the data folder of the account's home
   };
   const Case cases[] = {
       {"/a", "/x", "/h", "/a"},
@@ -268,15 +278,22 @@ TEST(ReadEnvVar, AppdataFallbackChain) {
       {"", "/x", "/h", "/x"},   // empty counts as unset
       {nullptr, nullptr, "/h", "/h/.local/share"},
       {nullptr, "", "/h", "/h/.local/share"},
-      {nullptr, "rel/x", "/h", "/h/.local/share"},   // a relative one is ignored
-      {nullptr, nullptr, nullptr, ""},
+      // A relative one would lie in the working folder: it is ignored.
+      {nullptr, "rel/x", "/h", "/h/.local/share"},
+      {"rel/a", "/x", "/h", "/x"},
+      {"rel/a", "rel/x", "/h", "/h/.local/share"},
+      {nullptr, nullptr, "rel/h", nullptr},
+      // No home in the environment: the account's.
+      {nullptr, nullptr, nullptr, nullptr},
+      {nullptr, nullptr, "", nullptr},
   };
   for (const Case& c : cases) {
     EnvGuard::set("APPDATA", c.appdata);
     EnvGuard::set("XDG_DATA_HOME", c.xdg);
     EnvGuard::set("HOME", c.home);
-    EXPECT_EQ(read_env_var("appdata"), c.expected);
-    EXPECT_EQ(read_env_var("APPDATA"), c.expected);
+    const std::string expected = c.expected ? c.expected : account_data;
+    EXPECT_EQ(read_env_var("appdata"), expected);
+    EXPECT_EQ(read_env_var("APPDATA"), expected);
   }
 }
 
@@ -330,9 +347,6 @@ TEST(Folders, TheAppdataFolderIsMadeWithTheFoldersAboveIt) {
   EnvGuard::set("HOME", dir.str().c_str());
   EXPECT_EQ(make_appdata_folder(), 0);
   EXPECT_EQ(query_file_size(dir.file(".local")), 6);
-  // Nothing set at all: the save goes under the root, which stands.
-  EnvGuard::set("HOME", nullptr);
-  EXPECT_EQ(make_appdata_folder(), 1);
 }
 
 TEST(ReadEnvVar, OtherNamesReadTheEnvironment) {

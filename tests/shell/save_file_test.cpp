@@ -68,6 +68,13 @@ class SaveFileTest : public ::testing::Test {
   }
 
   void start_up() { run_in_game(appdata.path(), [] { validate_save_file(); }); }
+
+  // Dates every entry of the save folder besides the save file a day back: left-overs of
+  // writes long over, as a later start finds them.
+  void age_other_entries() const {
+    for (const std::string& name : other_entries())
+      fs::last_write_time(folder() / name, fs::file_time_type::clock::now() - std::chrono::hours(24));
+  }
 };
 
 // A fault hook that fails every try of one step with error.
@@ -195,6 +202,7 @@ TEST_F(SaveFileTest, AnotherCopysStartUpLeavesTheTemporaryFileOfASaveBeingWritte
   char byte = 0;
   ASSERT_EQ(::read(at_rename[0], &byte, 1), 1);
   ASSERT_EQ(other_entries().size(), 1u);   // the first copy's line, written and synced
+  age_other_entries();                     // a write as slow as a stalled disk's
   start_up();                              // the second copy
   EXPECT_EQ(other_entries().size(), 1u);
   ::write(go_on[1], &byte, 1);
@@ -210,6 +218,7 @@ TEST_F(SaveFileTest, ASaveFolderThatCannotBeLockedStillStartsAndSaves) {
   const std::string good = line_for(1, {7});
   write_bytes(file(), good);
   write_bytes(folder() / "Spielstand-a1b2c3.tmp", "0000000");
+  age_other_entries();
   const int held = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -231,6 +240,7 @@ TEST_F(SaveFileTest, ATemporaryFileThatCannotBeRemovedGoesAtTheNextStart) {
   });
   EXPECT_EQ(read_bytes(file()), old_line);
   ASSERT_EQ(other_entries().size(), 1u);
+  age_other_entries();
   start_up();
   EXPECT_TRUE(other_entries().empty());
   EXPECT_EQ(read_bytes(file()), old_line);
@@ -251,16 +261,27 @@ TEST_F(SaveFileTest, ATakenTemporaryNameDoesNotStopTheSave) {
   EXPECT_EQ(read_bytes(file()), line_for(2, {5}));
 }
 
+// Left-overs are the temporary names of old writes; a temporary file written a moment
+// ago may belong to a copy of the game that writes without the folder's lock.
 TEST_F(SaveFileTest, TheStartUpRemovesOnlyLeftOverTemporaryFiles) {
   const std::string good = line_for(1, {800, 1575});
   write_bytes(file(), good);
   for (const char* name : {"Spielstand.tmp", "Spielstand-a1b2c3.tmp", "Spielstand-zzzzzz.tmp"})
     write_bytes(folder() / name, "0000000");
-  const std::vector<std::string> kept = {"Notizen.txt", "Spielstand-1.tmp", "Spielstand-abcdef.bak",
-                                         "Spielstand-folder.tmp"};
+  std::vector<std::string> kept = {"Notizen.txt", "Spielstand-1.tmp", "Spielstand-abcdef.bak",
+                                   "Spielstand-folder.tmp"};
   for (const std::string& name : kept) write_bytes(folder() / name, "x");
   fs::remove(folder() / "Spielstand-folder.tmp");
   fs::create_directories(folder() / "Spielstand-folder.tmp");
+  age_other_entries();
+  write_bytes(folder() / "Spielstand-n0w4bc.tmp", "0000000");
+  kept.push_back("Spielstand-n0w4bc.tmp");
+  // A file dated ahead of the clock is no left-over either.
+  write_bytes(folder() / "Spielstand-later1.tmp", "0000000");
+  fs::last_write_time(folder() / "Spielstand-later1.tmp",
+                      fs::file_time_type::clock::now() + std::chrono::hours(1));
+  kept.push_back("Spielstand-later1.tmp");
+  std::sort(kept.begin(), kept.end());
   start_up();
   EXPECT_EQ(other_entries(), kept);
   EXPECT_EQ(read_bytes(file()), good);
@@ -305,6 +326,7 @@ TEST_F(SaveFileTest, AKillDuringASaveLeavesTheOldOrTheNewSaveWhole) {
     EXPECT_GE(k, last_seen) << "kill " << kill;
     last_seen = k;
     if (!other_entries().empty()) ++cut_in_the_middle;
+    age_other_entries();
     start_up();
     EXPECT_TRUE(other_entries().empty()) << "kill " << kill;
     EXPECT_EQ(read_bytes(file()), line) << "kill " << kill;
