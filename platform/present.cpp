@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <libyuv/scale_argb.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -105,10 +106,10 @@ RendererDescription describe_renderer(SDL_Renderer* r) {
 // killed by the kernel when the game goes. (A grandchild would need no reaping, but the
 // kernel's kill at the game's end follows only a child's own parent, and a process id
 // that is not the game's own could be another process's by the time it is signalled.)
-// The answer is awaited until kPresentProbeWait
-// after the child's start; without it the game does not ask a renderer itself (that would
-// load the very rasteriser the child was there to keep out), it goes by the kernel's
-// graphics devices: a render node means a graphics card.
+// The answer is awaited until kPresentProbeWait after the child's start; without it the
+// game does not ask a renderer itself (that would load the very rasteriser the child was
+// there to keep out), it goes by the kernel's graphics devices: a render node means a
+// graphics card.
 namespace {
 constexpr char kAnswerRenderer = 'R', kAnswerWindowSurface = 'W';
 }  // namespace
@@ -154,8 +155,8 @@ Question question;
 std::string device_folder = PresentProbe{}.device_folder;
 
 [[noreturn]] void run_child(void (*ask)(int), int answer_fd, pid_t game) {
-  // Killed when the game goes; a game gone before this line left the child to another
-  // parent already.
+  // Killed when the thread that made it ends: the game's main thread, which ends with the
+  // game. A game gone before this line has left the child to another parent already.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != game) _exit(0);
   ask(answer_fd);
@@ -165,6 +166,7 @@ std::string device_folder = PresentProbe{}.device_folder;
 // Waits for the child's end without taking it (so its process id stays its own while the
 // main thread may signal it), then takes it.
 void reap(std::shared_ptr<ProbeChild> child) {
+  pthread_setname_np(pthread_self(), "probe-reaper");
   siginfo_t info{};
   int ended;
   while ((ended = waitid(P_PID, child->pid, &info, WEXITED | WNOWAIT)) != 0 && errno == EINTR) {
