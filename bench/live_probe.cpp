@@ -16,11 +16,14 @@
 //   memory <name> <kb> <peak_kb>     at the end of each stretch of LIVE_PROBE_MEMORY: the
 //                                    most memory held at a frame of that stretch, and the
 //                                    most the process held so far
+//   threads <name>[*<count>] ...     the names of the process's threads at the frame of
+//                                    LIVE_PROBE_THREADS
 //   end <frame>                      the frame in which the game ended
 // Settings (environment):
 //   LIVE_PROBE_SCRIPT  input script      LIVE_PROBE_CPU   from:to (frames)
 //   LIVE_PROBE_MINIMISE  frame from which the window reports itself minimised
 //   LIVE_PROBE_END     frame at which the window is closed (the game's one end path)
+//   LIVE_PROBE_THREADS frame at which the names of the process's threads are written
 //   LIVE_PROBE_INTERVALS  file for one line a frame at the end: the frame and the clock
 //                      time since the frame before, in microseconds (a frame that waited
 //                      for something shows as a long one); then a line "save <frame>" for
@@ -34,6 +37,10 @@
 //   LIVE_PROBE_MAPS    folder: at the end of each stretch, the process's memory maps
 //                      (<name>.smaps) and the C library's heap (<name>.malloc), to see
 //                      what holds the memory
+//   LIVE_PROBE_SLOW_RENDERER  seconds: SDL_CreateRenderer sleeps that long before it
+//                      makes the renderer in any process but the game's own, that is in
+//                      the child the game asks which renderer the display gives (the
+//                      probe is inherited by it), as a loaded machine may keep it waiting
 // bench/measure-live runs it under Xvfb.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
@@ -70,7 +77,7 @@ struct Event {
 struct Probe {
   std::multimap<long, Event> script;
   long frame = -1;
-  long cpu_from = -1, cpu_to = -1, minimise_at = -1, end_at = -1;
+  long cpu_from = -1, cpu_to = -1, minimise_at = -1, end_at = -1, threads_at = -1;
   double cpu_start = 0, wall_start = 0;
   std::map<long, std::pair<std::string, double>> threads_start;
   bool shown = false, first_seen = false;
@@ -102,6 +109,7 @@ struct Probe {
     if (const char* c = std::getenv("LIVE_PROBE_CPU")) std::sscanf(c, "%ld:%ld", &cpu_from, &cpu_to);
     if (const char* m = std::getenv("LIVE_PROBE_MINIMISE")) minimise_at = std::atol(m);
     if (const char* e = std::getenv("LIVE_PROBE_END")) end_at = std::atol(e);
+    if (const char* t = std::getenv("LIVE_PROBE_THREADS")) threads_at = std::atol(t);
     if (const char* i = std::getenv("LIVE_PROBE_INTERVALS")) {
       intervals_path = i;
       intervals.reserve(1 << 20);
@@ -159,6 +167,26 @@ struct Probe {
       for (long frame : saves_seen) std::fprintf(f, "save %ld\n", frame);
       std::fclose(f);
     }
+  }
+
+  void write_thread_names() {
+    std::map<std::string, int> names;
+    if (DIR* dir = opendir("/proc/self/task")) {
+      while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        if (std::getline(in, name)) ++names[name];
+      }
+      closedir(dir);
+    }
+    std::fprintf(out, "threads");
+    for (const auto& [name, count] : names) {
+      if (count > 1) std::fprintf(out, " %s*%d", name.c_str(), count);
+      else std::fprintf(out, " %s", name.c_str());
+    }
+    std::fprintf(out, "\n");
+    std::fflush(out);
   }
 
   void read_script(const char* path) {
@@ -330,6 +358,7 @@ Uint32 SDL_GetWindowFlags(SDL_Window* window) {
     }
     std::fflush(p.out);
   }
+  if (p.frame == p.threads_at) p.write_thread_names();
   if (p.frame == p.end_at) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -353,8 +382,16 @@ int Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ticks) {
 
 SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
   static auto next = real<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer");
+  if (in_child()) {
+    if (const char* slow = std::getenv("LIVE_PROBE_SLOW_RENDERER")) {
+      const double seconds = std::atof(slow);
+      timespec wait{static_cast<time_t>(seconds), static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
+      while (seconds > 0 && nanosleep(&wait, &wait) != 0) {
+      }
+    }
+    return next(window, index, flags);
+  }
   SDL_Renderer* renderer = next(window, index, flags);
-  if (in_child()) return renderer;
   SDL_RendererInfo info{};
   if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
     std::fprintf(probe().out, "renderer %s\n", info.name);

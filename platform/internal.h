@@ -2,7 +2,11 @@
 // tests) includes this.
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -336,11 +340,28 @@ Box letterbox(int w, int h);
 // The renderer the live window gets first (a graphics card's, with vsync, else SDL's own).
 SDL_Renderer* create_renderer(SDL_Window* window);
 RendererDescription describe_renderer(SDL_Renderer* renderer);
-// Asks, in a child process started before the display is first used, which way a window
-// of this display would show its picture; the answer is awaited when the display opens
-// (none when the child could not tell).
-void start_present_probe();
-std::optional<PresentPath> present_probe_answer();
+// Which way a window of this display would show its picture is asked in a child process
+// started before the display is first used (see present.cpp). The child's question:
+// makes a hidden window and a renderer and answers with send_present_answer.
+void ask_display(int answer_fd);
+void send_present_answer(int answer_fd, PresentPath path);
+// How long the question may take, counted from the child's start.
+constexpr std::chrono::milliseconds kPresentProbeWait{3000};
+// The child's work, the signal that ends a child that has not answered in time, and the
+// folder of the kernel's graphics devices, whose render nodes tell the way when the child
+// does not (the tests give other ones).
+struct PresentProbe {
+  void (*ask)(int answer_fd) = ask_display;
+  int end_signal = SIGKILL;
+  std::string device_folder = "/dev/dri";
+};
+// Starts the child (once; a second call before present_path does nothing) and answers its
+// process id (-1 when none could be made).
+pid_t start_present_probe(const PresentProbe& probe = {});
+// The child's answer, awaited at most until kPresentProbeWait after its start, or until
+// end_requested is set; without one, the graphics card's renderer when the kernel has a
+// render node and the window's framebuffer when not. Never waits for the child's end.
+PresentPath present_path();
 // The window-framebuffer path: opening it (false when the window has no framebuffer),
 // painting the window black, telling it that the window's pixels were lost, and showing
 // a picture.

@@ -181,19 +181,10 @@ void wait_for_pacing() {
 
 // A graphics card's renderer, as it always was; the window's framebuffer instead of a
 // renderer that would draw with the processor (and a renderer again if the window has
-// no framebuffer). Without the probe's answer, the renderer is made and asked here.
+// no framebuffer).
 bool open_presenting() {
-  std::optional<PresentPath> path = present_probe_answer();
-  if (!path) {
-    renderer = create_renderer(window);
-    if (renderer) path = choose_present_path(describe_renderer(renderer));
-  }
-  if (path == PresentPath::WindowSurface) {
-    if (renderer) SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
-    if (window_surface_open(window)) return true;
-  }
-  if (!renderer) renderer = create_renderer(window);
+  if (present_path() == PresentPath::WindowSurface && window_surface_open(window)) return true;
+  renderer = create_renderer(window);
   if (!renderer) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_RenderSetLogicalSize(renderer, kScreenW, kScreenH);

@@ -6,10 +6,13 @@
 // into the window's own framebuffer, and only the letterbox is sent.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <libyuv/scale_argb.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +20,15 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/internal.h"
@@ -85,62 +94,168 @@ RendererDescription describe_renderer(SDL_Renderer* r) {
   return d;
 }
 
-namespace {
 // The renderer's description is asked for in a child process: a software rasteriser,
-// once loaded, keeps about 80 MB of the game's memory (and takes a tenth of a second to
-// start) even when the game then does not draw with it. The child is made while the game
-// has no other thread and has not opened the display, so it shares no connection and no
-// lock with the game; it answers with one byte on a pipe and ends.
+// once loaded, keeps about 80 MB of the game's memory (and eight threads, and a tenth of a
+// second to start) even when the game then does not draw with it. The child is made while
+// the game has no other thread and has not opened the display, so it shares no connection
+// and no lock with the game; it answers with one byte on a pipe and ends.
+//
+// A loaded machine may take longer than the start-up can wait, and a child stuck in the
+// kernel may not even end when killed. So the game never waits for the child's end: a
+// thread of its own, started with the child, reaps it whenever it ends, and the child is
+// killed by the kernel when the game goes. (A grandchild would need no reaping, but the
+// kernel's kill at the game's end follows only a child's own parent, and a process id
+// that is not the game's own could be another process's by the time it is signalled.)
+// The answer is awaited until kPresentProbeWait after the child's start; without it the
+// game does not ask a renderer itself (that would load the very rasteriser the child was
+// there to keep out), it goes by the kernel's graphics devices: a render node means a
+// graphics card.
+namespace {
 constexpr char kAnswerRenderer = 'R', kAnswerWindowSurface = 'W';
-// How long the display's opening waits for the answer (it normally has it already).
-constexpr int kProbeWaitMs = 3000;
-pid_t probe_pid = -1;
-int probe_fd = -1;
+}  // namespace
 
-[[noreturn]] void answer_probe(int fd) {
-  char answer = 0;   // no renderer at all: no answer
+void send_present_answer(int answer_fd, PresentPath path) {
+  const char answer = path == PresentPath::WindowSurface ? kAnswerWindowSurface : kAnswerRenderer;
+  (void)!write(answer_fd, &answer, 1);
+}
+
+void ask_display(int answer_fd) {
+  // No renderer at all: no answer.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
     if (SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN))
       if (SDL_Renderer* r = create_renderer(w))
-        answer = choose_present_path(describe_renderer(r)) == PresentPath::WindowSurface
-                     ? kAnswerWindowSurface
-                     : kAnswerRenderer;
-  if (answer) (void)!write(fd, &answer, 1);
+        send_present_answer(answer_fd, choose_present_path(describe_renderer(r)));
+}
+
+namespace {
+// The waits for the answer are this short, so that an end request (set by a signal that
+// may have gone to any thread) is seen within one of them.
+constexpr int kProbeSliceMs = 20;
+// The render nodes among the kernel's graphics devices: one per graphics card.
+constexpr std::string_view kRenderNodePrefix = "renderD";
+using Clock = std::chrono::steady_clock;
+
+// A probe child, shared by the main thread, which may still signal it, and the thread that
+// reaps it: no signal goes to its process id once that is reaped (and free for another).
+struct ProbeChild {
+  explicit ProbeChild(pid_t p) : pid(p) {}
+  const pid_t pid;
+  std::mutex mutex;
+  bool reaped = false;   // guarded by mutex
+};
+
+// The question under way.
+struct Question {
+  std::shared_ptr<ProbeChild> child;
+  int fd = -1;
+  Clock::time_point deadline;
+  int end_signal = SIGKILL;
+};
+Question question;
+std::string device_folder = PresentProbe{}.device_folder;
+
+[[noreturn]] void run_child(void (*ask)(int), int answer_fd, pid_t game) {
+  // Killed when the thread that made it ends: the game's main thread, which ends with the
+  // game. A game gone before this line has left the child to another parent already.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != game) _exit(0);
+  ask(answer_fd);
   _exit(0);   // the display server frees the child's window with its connection
+}
+
+// Waits for the child's end without taking it (so its process id stays its own while the
+// main thread may signal it), then takes it.
+void reap(std::shared_ptr<ProbeChild> child) {
+  pthread_setname_np(pthread_self(), "probe-reaper");
+  siginfo_t info{};
+  int ended;
+  while ((ended = waitid(P_PID, child->pid, &info, WEXITED | WNOWAIT)) != 0 && errno == EINTR) {
+  }
+  std::lock_guard<std::mutex> lock(child->mutex);
+  if (ended == 0)
+    while (waitpid(child->pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  child->reaped = true;
+}
+
+void end_child(ProbeChild& child, int signal) {
+  std::lock_guard<std::mutex> lock(child.mutex);
+  if (!child.reaped) kill(child.pid, signal);
+}
+
+std::optional<PresentPath> path_of_answer(char answer) {
+  if (answer == kAnswerWindowSurface) return PresentPath::WindowSurface;
+  if (answer == kAnswerRenderer) return PresentPath::Renderer;
+  return std::nullopt;
+}
+
+// The child's answer, if it gives one before the deadline (or before an end request); a
+// child that has not answered by then is sent its end signal and left to its reaper.
+std::optional<PresentPath> probe_answer() {
+  if (!question.child) return std::nullopt;
+  char answer = 0;
+  pollfd ready{question.fd, POLLIN, 0};
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(question.deadline - Clock::now()).count();
+    // An answer already there is taken even after the deadline.
+    const int slice = end_requested ? 0 : static_cast<int>(std::clamp<decltype(left)>(left, 0, kProbeSliceMs));
+    const int events = poll(&ready, 1, slice);
+    if (events > 0) {
+      if (read(question.fd, &answer, 1) < 0 && errno == EINTR) continue;
+      break;   // the answer, or the child's end without one
+    }
+    if (events < 0 && errno != EINTR) break;
+    if (end_requested || left <= 0) break;
+  }
+  const std::optional<PresentPath> path = path_of_answer(answer);
+  if (!path) end_child(*question.child, question.end_signal);
+  close(question.fd);
+  question = {};
+  return path;
+}
+
+bool has_render_node(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dir))
+    if (std::string_view(entry->d_name).substr(0, kRenderNodePrefix.size()) == kRenderNodePrefix) found = true;
+  closedir(dir);
+  return found;
 }
 }  // namespace
 
-void start_present_probe() {
-  if (probe_pid > 0) return;
+pid_t start_present_probe(const PresentProbe& probe) {
+  if (question.child) return question.child->pid;
+  device_folder = probe.device_folder;
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t game = getpid();
+  const Clock::time_point started = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    answer_probe(fds[1]);
+    run_child(probe.ask, fds[1], game);
   }
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);
-    return;
+    return -1;
   }
-  probe_pid = pid;
-  probe_fd = fds[0];
+  auto child = std::make_shared<ProbeChild>(pid);
+  try {
+    std::thread(reap, child).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the child's end stays unreaped (an entry in the process table)
+    // until the game ends.
+  }
+  question = Question{std::move(child), fds[0], started + kPresentProbeWait, probe.end_signal};
+  return pid;
 }
 
-std::optional<PresentPath> present_probe_answer() {
-  if (probe_pid <= 0) return std::nullopt;
-  pollfd ready{probe_fd, POLLIN, 0};
-  char answer = 0;
-  if (poll(&ready, 1, kProbeWaitMs) == 1 && read(probe_fd, &answer, 1) != 1) answer = 0;
-  if (!answer) kill(probe_pid, SIGKILL);
-  while (waitpid(probe_pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  close(probe_fd);
-  probe_pid = probe_fd = -1;
-  if (answer == kAnswerWindowSurface) return PresentPath::WindowSurface;
-  if (answer == kAnswerRenderer) return PresentPath::Renderer;
-  return std::nullopt;
+PresentPath present_path() {
+  if (const std::optional<PresentPath> answer = probe_answer()) return *answer;
+  return has_render_node(device_folder) ? PresentPath::Renderer : PresentPath::WindowSurface;
 }
 
 namespace {
