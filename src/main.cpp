@@ -3,9 +3,13 @@
 #include "shell/game.h"
 
 namespace {
-// Before the static initialisers of the game's own code (making the back buffers alone
-// takes a couple of milliseconds): only the loading of the libraries comes before this.
-[[gnu::constructor(101)]] void watch_from_the_start() { driver::watch_for_ends_from_outside(); }
+// The first priority a program's own constructors may take: before every static
+// initialiser of the game's code (making the back buffers alone takes a couple of
+// milliseconds), so that only the loading of the libraries comes before this.
+constexpr int kBeforeStaticInitialisers = 101;
+[[gnu::constructor(kBeforeStaticInitialisers)]] void watch_from_the_start() {
+  driver::watch_for_ends_from_outside();
+}
 }  // namespace
 
 int main() {
