@@ -1,5 +1,10 @@
 // Device start-up, the display calls, worker threads and the end of the process: the
 // operations whose work differs between the live and the scripted driver.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,6 +41,46 @@ struct WorkerScope {
   }
 };
 
+// The process that runs the game; a child it forks (the renderer question) inherits its
+// handlers and must not act as the game.
+pid_t game_process = 0;
+
+// The signals that ask the game to end.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Only sets a lock-free atomic: safe at any instant, on any thread. In a forked child the
+// signal ends the child as it would have without the game's handling.
+void note_end_signal(int signal_number) {
+  if (getpid() != game_process) {
+    const int saved = errno;
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+    errno = saved;
+    return;
+  }
+  end_requested = true;
+}
+
+// The end path runs once: a thread that reaches it while another thread is on it
+// already waits there for the process to end.
+std::atomic<bool> ending{false};
+void claim_the_end() {
+  if (!ending.exchange(true)) return;
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// The live driver's devices are released by the main thread only.
+[[noreturn]] void leave_process(bool release_devices) {
+  claim_the_end();
+  wait_for_background_writes();   // a save handed over in the last frame still lands
+  if (release_devices) live_release_all();
+  close_all_files();
+  std::fflush(nullptr);
+  // Worker threads may still be running: leave without running static destructors
+  // under their feet.
+  std::_Exit(0);
+}
+
 void run_worker(void (*procedure)(int), int argument) {
   WorkerScope scope;
   try {
@@ -52,6 +97,39 @@ bool on_main_thread() { return std::this_thread::get_id() == main_thread_id; }
 bool in_worker_procedure() { return in_worker; }
 void set_main_thread() { main_thread_id = std::this_thread::get_id(); }
 
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores into end_requested");
+
+void watch_for_end_signals() {
+  game_process = getpid();
+  struct sigaction action {};
+  action.sa_handler = note_end_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (int s : kEndSignals) {
+    struct sigaction before {};
+    // A signal the starter set to be ignored (nohup, a background job's SIGINT) stays
+    // ignored: it is no way out of the game.
+    if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+    sigaddset(&ours, s);
+  }
+  // A blocked signal is inherited from the starter too; blocked, it would wait for ever.
+  pthread_sigmask(SIG_UNBLOCK, &ours, nullptr);
+  // A write to a connection whose other end is gone (the display server's) fails with an
+  // error that the writer handles, instead of ending the process with a signal.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+bool in_game_process() { return getpid() == game_process; }
+
+void end_if_requested() {
+  if (mode == Mode::Live && end_requested && on_main_thread()) end_process();
+}
+
+void end_process_from_here() { leave_process(mode == Mode::Live && on_main_thread()); }
+
 void join_workers() {
   std::vector<std::thread> running;
   {
@@ -67,16 +145,27 @@ void join_workers() {
 using namespace plat;
 
 int init_graphics() {
+  end_if_requested();
   if (device_fails(1)) return 0;
   return mode == Mode::Live ? live_init_graphics() : 1;
 }
-int init_mouse_input() { return device_fails(2) ? 0 : 1; }
-int init_keyboard_input() { return device_fails(3) ? 0 : 1; }
+int init_mouse_input() {
+  end_if_requested();
+  return device_fails(2) ? 0 : 1;
+}
+int init_keyboard_input() {
+  end_if_requested();
+  return device_fails(3) ? 0 : 1;
+}
 int init_audio() {
+  end_if_requested();
   if (device_fails(4)) return 0;
   return mode == Mode::Live ? live_init_audio() : 1;
 }
-int init_alpha_sprites() { return device_fails(5) ? 0 : 1; }
+int init_alpha_sprites() {
+  end_if_requested();
+  return device_fails(5) ? 0 : 1;
+}
 
 void show_error_box(const Text& title, const Text& text) {
   if (mode == Mode::Live) live_show_error_box(title, text);
@@ -84,6 +173,7 @@ void show_error_box(const Text& title, const Text& text) {
 }
 
 int open_fullscreen(int width, int height, int depth, const Text& title) {
+  end_if_requested();
   if (width != kScreenW || height != kScreenH || depth != 32) return 0;
   if (device_fails(6)) return 0;
   if (mode == Mode::Live) return live_open_display(title);
@@ -133,11 +223,5 @@ void end_process() {
     throw WorkerStop{};
   }
   if (mode == Mode::Scripted) throw RunEnded{true};
-  wait_for_background_writes();   // a save handed over in the last frame still lands
-  if (mode == Mode::Live) live_release_all();
-  close_all_files();
-  std::fflush(nullptr);
-  // Worker threads may still be running: leave without running static destructors
-  // under their feet.
-  std::_Exit(0);
+  leave_process(mode == Mode::Live);
 }

@@ -712,6 +712,7 @@ thread_local DecodeBatch loaded_undecoded;
 }  // namespace
 
 int load_sprite_file(int n, const Text& path, int as_texture) {
+  end_if_requested();
   if (n < 0 || n >= kMaxPictures) return 0;
   auto bytes = std::make_shared<std::vector<uint8_t>>();
   auto pic = std::make_shared<Picture>(in_worker_procedure() ? PixelPool::level : PixelPool::whole_run);

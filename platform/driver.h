@@ -99,6 +99,12 @@ int screen_level();
 // Removes every trace field whose name starts with prefix ("" removes all).
 void forget_trace_fields(const std::string& prefix);
 
+// From here on a termination signal (SIGTERM, SIGINT, SIGHUP) and a display server that
+// goes away end the process through the end path, with exit code 0, at whatever moment
+// they come. run_live does this first; the game executable does it even before its
+// static initialisers run.
+void watch_for_ends_from_outside();
+
 // Runs the live driver: real window, keyboard, mouse and sound. Never returns.
 [[noreturn]] void run_live(void (*entry)());
 

@@ -21,6 +21,7 @@
 #include "platform/display_connection.h"
 #include "platform/driver.h"
 #include "platform/platform.h"
+#include "platform/process_end.h"
 
 struct Mix_Chunk;
 struct SDL_Window;
@@ -49,7 +50,8 @@ void set_main_thread();
 // True inside a procedure started by start_worker_thread (a level's loader), also when a
 // scripted run without real threads runs it on the main thread.
 bool in_worker_procedure();
-// Set by a worker thread's end_process; the main thread ends at its next present_frame.
+// Set by a worker thread's end_process or a termination signal; the main thread ends at
+// its next present_frame, or at the start-up's next live operation (end_if_requested).
 extern std::atomic<bool> end_requested;
 
 // ---- Colours and the back buffer ---------------------------------------------------

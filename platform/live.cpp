@@ -104,8 +104,8 @@ void handle_event(const SDL_Event& e) {
       if (renderer) create_texture();
       break;
     case SDL_QUIT:
-      // Closed from outside (the window manager, or a termination signal): the one
-      // end path, as if the game had ended itself.
+      // Closed from outside (the window manager): the one end path, as if the game had
+      // ended itself.
       end_process();
     default:
       break;
@@ -485,8 +485,16 @@ void live_release_all() {
 
 namespace driver {
 
+void watch_for_ends_from_outside() {
+  plat::watch_for_end_signals();
+  plat::watch_display_connections();
+  // SDL would only turn SIGTERM and SIGINT into a quit event, seen at the next frame.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
 void run_live(void (*entry)()) {
   using namespace plat;
+  watch_for_ends_from_outside();   // first, before anything that takes time
   mode = Mode::Live;
   set_main_thread();
   working_dir.clear();

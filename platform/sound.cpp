@@ -322,6 +322,7 @@ void reset_sounds() {
 using namespace plat;
 
 int load_sound_file(int n, const Text& path) {
+  end_if_requested();
   if (n < 0 || n >= kMaxSounds) return 0;
   auto bytes = std::make_shared<std::vector<uint8_t>>();
   auto s = std::make_shared<Sound>();

@@ -250,6 +250,7 @@ void reset_text() {
 using namespace plat;
 
 int load_font_face(int n, const Text& face, int points, int bold, int italic) {
+  end_if_requested();
   std::shared_ptr<Font> f = open_font(face, points, bold != 0, italic != 0);
   if (!f) return 0;
   fonts[n] = std::move(f);
