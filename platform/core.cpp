@@ -45,9 +45,6 @@ struct WorkerScope {
 // handlers and must not act as the game.
 pid_t game_process = 0;
 
-// The signals that ask the game to end.
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
 // Only sets a lock-free atomic: safe at any instant, on any thread. In a forked child the
 // signal ends the child as it would have without the game's handling.
 void note_end_signal(int signal_number) {
@@ -108,14 +105,15 @@ void watch_for_end_signals() {
   sigset_t ours;
   sigemptyset(&ours);
   for (int s : kEndSignals) {
+    sigaddset(&ours, s);
     struct sigaction before {};
     // A signal the starter set to be ignored (nohup, a background job's SIGINT) stays
     // ignored: it is no way out of the game.
     if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(s, &action, nullptr);
-    sigaddset(&ours, s);
   }
-  // A blocked signal is inherited from the starter too; blocked, it would wait for ever.
+  // Blocked by the game's executable until now (or by the starter): one that came since
+  // is taken here.
   pthread_sigmask(SIG_UNBLOCK, &ours, nullptr);
   // A write to a connection whose other end is gone (the display server's) fails with an
   // error that the writer handles, instead of ending the process with a signal.

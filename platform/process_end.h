@@ -4,7 +4,13 @@
 // declarations, uses them too.
 #pragma once
 
+#include <signal.h>
+
 namespace plat {
+
+// The signals that ask the game to end. The game's executable (src/launcher.cpp) holds
+// them back from its first instruction; the game takes them once its handling is in place.
+inline constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Installs the game's handling of SIGTERM, SIGINT and SIGHUP (each sets end_requested,
 // which the main thread looks at) and ignores SIGPIPE. The live driver's first step.

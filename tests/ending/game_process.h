@@ -15,11 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/process_end.h"
 
 extern char** environ;
 
@@ -36,8 +39,7 @@ constexpr milliseconds kHangBound{20000};
 // runs.
 constexpr milliseconds kLoadsOver{300};
 
-// The signals that ask the game to end.
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+using plat::kEndSignals;
 
 inline std::filesystem::path fresh_temp_folder(const std::string& what) {
   std::random_device rd;
@@ -123,6 +125,14 @@ class LoadWatch {
   int fd_;
   int opens_ = 0;
 };
+
+// The processor time a process has had so far, in nanoseconds (0 when it is gone).
+inline unsigned long long time_on_processor(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long ns = 0;
+  schedstat >> ns;
+  return ns;
+}
 
 // A wait status put in words: "exit code 0", "killed by signal 15".
 inline std::string describe_status(int status) {

@@ -23,20 +23,22 @@ struct SignalCase {
   int signal;
   Moment moment;
   int amount;
-  // The starter left the termination signals blocked: one sent before the game's own
-  // code runs (while the libraries load) waits for the game, which unblocks them once its
-  // handling is in place. Without that, such a signal ends the process before any of the
-  // game's code can run.
+  // The starter left the termination signals blocked: the game takes one that came
+  // before, once its handling is in place.
   bool blocked_by_starter;
 };
 
+// The executable holds the signals back from its first instruction on, while the game's
+// libraries load (some 10 to 15 ms). Before it (the kernel still starting the program)
+// nothing of the game can act: a row whose process had no processor time at all since its
+// start is no test and is skipped.
 const SignalCase kCases[] = {
-    {"SigtermAtOnce", SIGTERM, Moment::after_start, 0, true},
-    {"SigtermAfter5ms", SIGTERM, Moment::after_start, 5, true},
-    {"SigtermAfter20ms", SIGTERM, Moment::after_start, 20, true},
-    {"SigtermAfter50ms", SIGTERM, Moment::after_start, 50, true},
-    {"SigintAfter5ms", SIGINT, Moment::after_start, 5, true},
-    {"SighupAfter20ms", SIGHUP, Moment::after_start, 20, true},
+    {"SigtermAfter5ms", SIGTERM, Moment::after_start, 5, false},
+    {"SigtermAfter20ms", SIGTERM, Moment::after_start, 20, false},
+    {"SigtermAfter50ms", SIGTERM, Moment::after_start, 50, false},
+    {"SigintAfter5ms", SIGINT, Moment::after_start, 5, false},
+    {"SighupAfter20ms", SIGHUP, Moment::after_start, 20, false},
+    {"SigtermAtOnceBlockedByTheStarter", SIGTERM, Moment::after_start, 0, true},
     {"SigtermAtTheFirstLoad", SIGTERM, Moment::at_load, 1, false},
     {"SigtermAtTheTenthLoad", SIGTERM, Moment::at_load, 10, false},
     {"SigintAtTheTenthLoad", SIGINT, Moment::at_load, 10, false},
@@ -67,9 +69,16 @@ TEST_P(EndSignal, EndsTheGameWithExitCodeZero) {
   ASSERT_GT(game, 0) << "the game executable did not start";
   bool reached = true;
   switch (c.moment) {
-    case Moment::after_start:
+    case Moment::after_start: {
+      const unsigned long long ran = time_on_processor(game);
       std::this_thread::sleep_for(milliseconds(c.amount));
+      if (!c.blocked_by_starter && time_on_processor(game) == ran) {
+        kill(game, SIGKILL);
+        wait_for_end(game);
+        GTEST_SKIP() << "the new process had no processor time in " << c.amount << " ms";
+      }
       break;
+    }
     case Moment::at_load:
       reached = loads.wait_for_opens(c.amount);
       break;
