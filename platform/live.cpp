@@ -183,7 +183,9 @@ void wait_for_pacing() {
 // renderer that would draw with the processor (and a renderer again if the window has
 // no framebuffer).
 bool open_presenting() {
-  if (present_path() == PresentPath::WindowSurface && window_surface_open(window)) return true;
+  const PresentPath path = present_path();
+  end_if_requested();   // the wait for the answer stops at an end request
+  if (path == PresentPath::WindowSurface && window_surface_open(window)) return true;
   renderer = create_renderer(window);
   if (!renderer) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
