@@ -148,22 +148,16 @@ constexpr milliseconds kInterruptEvery{5};
 constexpr milliseconds kEndRequestedAfter{300};
 constexpr milliseconds kPoll{10};
 
-void answer_window_surface_soon(int fd) {
-  std::this_thread::sleep_for(kSoon);
-  plat::send_present_answer(fd, PresentPath::WindowSurface);
+// A child that answers `path` once `delay` has passed since its start.
+template <const milliseconds& delay, PresentPath path>
+void answer_after(int fd) {
+  std::this_thread::sleep_for(delay);
+  plat::send_present_answer(fd, path);
 }
-void answer_renderer_soon(int fd) {
-  std::this_thread::sleep_for(kSoon);
-  plat::send_present_answer(fd, PresentPath::Renderer);
-}
-void answer_renderer_after_a_second(int fd) {
-  std::this_thread::sleep_for(kAfterASecond);
-  plat::send_present_answer(fd, PresentPath::Renderer);
-}
-void answer_window_surface_late(int fd) {
-  std::this_thread::sleep_for(kLate);
-  plat::send_present_answer(fd, PresentPath::WindowSurface);
-}
+constexpr auto answer_window_surface_soon = answer_after<kSoon, PresentPath::WindowSurface>;
+constexpr auto answer_renderer_soon = answer_after<kSoon, PresentPath::Renderer>;
+constexpr auto answer_renderer_after_a_second = answer_after<kAfterASecond, PresentPath::Renderer>;
+constexpr auto answer_window_surface_late = answer_after<kLate, PresentPath::WindowSurface>;
 void never_answer(int) {
   for (;;) pause();
 }
