@@ -59,10 +59,20 @@ void note_end_signal(int signal_number) {
 }
 
 // The end path runs once: a thread that reaches it while another thread is on it
-// already waits there for the process to end.
+// already waits there for the process to end. The thread on it may come back to it from
+// a callback on its way (the display server gone while the window is released): the save
+// has landed by then, and the process ends at once.
 std::atomic<bool> ending{false};
+thread_local bool ending_here = false;
 void claim_the_end() {
-  if (!ending.exchange(true)) return;
+  if (ending_here) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+  if (!ending.exchange(true)) {
+    ending_here = true;
+    return;
+  }
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 

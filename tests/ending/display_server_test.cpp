@@ -173,6 +173,16 @@ void second_connection_entry() {
   std::_Exit(kOutlivedTheServer);
 }
 
+// The game ends by itself ("Beenden", or a termination signal at a session's end) just as
+// the server goes: releasing the window and SDL meets the broken connections on the way.
+void end_as_the_server_goes_entry() {
+  open_devices();
+  hand_over_a_save();
+  tell_the_test();
+  wait_for_the_server_gone();
+  end_process();
+}
+
 class DisplayServerGone : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { install_levels(); }
@@ -215,6 +225,12 @@ TEST_F(DisplayServerGone, InTheMenuTheGameEndsWithExitCodeZero) {
 TEST_F(DisplayServerGone, WhileALevelLoadsTheGameEndsWithExitCodeZeroAfterTheSave) {
   try_each_server_end("while a level loads", [](PrivateDisplay& display, int signal) {
     return run_child_and_end_server(display, signal, level_start_entry);
+  });
+}
+
+TEST_F(DisplayServerGone, AnEndUnderWayWhenItGoesEndsWithExitCodeZeroAfterTheSave) {
+  try_each_server_end("an end under way", [](PrivateDisplay& display, int signal) {
+    return run_child_and_end_server(display, signal, end_as_the_server_goes_entry);
   });
 }
 
