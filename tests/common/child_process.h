@@ -8,11 +8,29 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace test_child {
 
 enum class Outcome { passed, failed, timed_out };
+
+// Waits for the end of the child pid at most timeout: its wait status, or none when it
+// still ran then (it is killed and waited for) or is no child of this process.
+inline std::optional<int> wait_for_end(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return std::nullopt;
+}
 
 // A forked child running part of a test; killed with SIGKILL by kill_now() or, when
 // still running, at its end.
@@ -31,19 +49,11 @@ class Child {
 
   // Waits for the child's end at most timeout; a child still running then is killed.
   Outcome wait(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (pid_ > 0) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::passed : Outcome::failed;
-      }
-      if (done < 0 || std::chrono::steady_clock::now() >= deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    kill_now();
-    return Outcome::timed_out;
+    if (pid_ <= 0) return Outcome::timed_out;
+    const std::optional<int> status = wait_for_end(pid_, timeout);
+    pid_ = -1;
+    if (!status) return Outcome::timed_out;
+    return WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? Outcome::passed : Outcome::failed;
   }
 
   // SIGKILL, as a crash or a power cut would end the program, and the wait for it.

@@ -17,12 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/process_end.h"
+#include "tests/common/child_process.h"
+#include "tests/common/temp_folder.h"
 
 extern char** environ;
 
@@ -41,29 +42,8 @@ constexpr milliseconds kLoadsOver{300};
 
 using plat::kEndSignals;
 
-inline std::filesystem::path fresh_temp_folder(const std::string& what) {
-  std::random_device rd;
-  auto p = std::filesystem::temp_directory_path() /
-           ("morvask-" + what + "-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(p);
-  return p;
-}
-
 // A folder of the test's own, removed with everything in it.
-class Folder {
- public:
-  explicit Folder(const std::string& what) : path_(fresh_temp_folder(what)) {}
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using Folder = test_files::TempFolder;
 
 // The shipped data folder, copied (as hard links where the file system allows), so that
 // what the game opens there can be watched without seeing the reads of other tests.
@@ -144,18 +124,7 @@ inline std::string describe_status(int status) {
 // Waits for a child's end at most `bound`: its wait status, or none when it still ran
 // (it is killed then).
 inline std::optional<int> wait_for_end(pid_t pid, milliseconds bound = kHangBound) {
-  const auto deadline = Clock::now() + bound;
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return status;
-    if (done < 0) return std::nullopt;
-    if (Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(milliseconds(1));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return std::nullopt;
+  return test_child::wait_for_end(pid, bound);
 }
 
 // The game executable, started as a desktop starts it: in the data folder, the

@@ -5,31 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/internal.h"
+#include "tests/common/temp_folder.h"
 
 namespace test {
 
 // A fresh folder under the system's temporary folder, removed again at the end.
-class TempDir {
+class TempDir : public test_files::TempFolder {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("morvask-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string str() const { return path_.string(); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string file(const std::string& name) const { return (path() / name).string(); }
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream out(file(name), std::ios::binary);
     out << bytes;
@@ -38,9 +25,6 @@ class TempDir {
     std::ofstream out(file(name), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 // A picture made from rows of characters: '.' is the key colour black, any other

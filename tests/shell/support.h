@@ -11,23 +11,14 @@
 #include "platform/driver.h"
 #include "shell/screen_state.h"
 #include "shell/integrity.h"
+#include "tests/common/temp_folder.h"
 
 namespace shell_test {
 
 namespace fs = std::filesystem;
 
 // A folder under the system's temporary folder, removed with its contents at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = test_files::TempFolder;
 
 void write_bytes(const fs::path& path, const std::string& bytes);
 std::string read_bytes(const fs::path& path);
