@@ -136,6 +136,8 @@ void end_if_requested() {
   if (mode == Mode::Live && end_requested && on_main_thread()) end_process();
 }
 
+bool ending_on_this_thread() { return ending_here; }
+
 void end_process_from_here() { leave_process(mode == Mode::Live && on_main_thread()); }
 
 void join_workers() {

@@ -12,7 +12,8 @@
 // open before the window exists. A broken connection is reported for each, on the thread
 // that used it; Xlib lets the failing call return only from a connection whose exit
 // handler was replaced, which only the window's can be. Any other ends the process from
-// the report itself, through the end path.
+// the report itself, through the end path; so does the window's while the end path
+// releases the window.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -31,11 +32,12 @@ Window game_window = 0;
 XErrorHandler earlier_handler = nullptr;
 
 // Xlib's exit follows when this returns (exit code 1), except for the window's
-// connection.
+// connection. On the end path the window's connection ends the process too: SDL's
+// teardown waits for the server's answers in loops that a broken connection never ends.
 int note_broken_connection(Display* display) {
   if (!in_game_process()) return 0;   // a forked child ends as it always did
   lost = true;
-  if (display == window_display.load()) return 0;
+  if (display == window_display.load() && !ending_on_this_thread()) return 0;
   end_process_from_here();
 }
 

@@ -26,5 +26,8 @@ void end_if_requested();
 // waits for the save writer, closes the files and ends the process with exit code 0.
 // Only the main thread releases the devices too. Never returns.
 [[noreturn]] void end_process_from_here();
+// True on the thread that is on the end path: the save has landed and the devices are
+// being released.
+bool ending_on_this_thread();
 
 }  // namespace plat
