@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -182,9 +183,15 @@ std::string device_folder(const test::TempDir& dir, Devices devices) {
 
 enum class Process { running, zombie, gone };
 
+// A process reaped while its stat file is read fails the read (ESRCH): gone, as one whose
+// file cannot be opened.
 Process state_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Process::gone;
+  char buf[512];
+  const ssize_t n = read(fd, buf, sizeof buf);
+  close(fd);
+  const std::string stat(buf, n > 0 ? static_cast<size_t>(n) : 0);
   const size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return Process::gone;
   return stat[close + 2] == 'Z' ? Process::zombie : Process::running;
