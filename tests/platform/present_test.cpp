@@ -192,9 +192,10 @@ Process state_of(pid_t pid) {
   const ssize_t n = read(fd, buf, sizeof buf);
   close(fd);
   const std::string stat(buf, n > 0 ? static_cast<size_t>(n) : 0);
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return Process::gone;
-  return stat[close + 2] == 'Z' ? Process::zombie : Process::running;
+  // The state follows the name, which is in parentheses and may hold any character.
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return Process::gone;
+  return stat[name_end + 2] == 'Z' ? Process::zombie : Process::running;
 }
 
 // Whether the probe has reaped its child within `limit`: the child is gone from the process
